@@ -1,0 +1,91 @@
+#include "app/receipt_app.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+#include <iterator>
+
+#include "storage/app_settings.h"
+#include "storage/folders.h"
+#include "storage/json_file.h"
+
+QString ReceiptApp::get_default_user_data_dir() const
+{
+    return default_data_folder();
+}
+
+QString ReceiptApp::get_default_user_output_dir() const
+{
+    return default_output_folder();
+}
+
+void ReceiptApp::load_app_settings()
+{
+    const AppSettings settings =
+        ::load_app_settings(kSettingsFileName, {output_folder, data_folder, current_theme});
+    output_folder = settings.output_folder;
+    data_folder = settings.data_folder;
+    current_theme = settings.theme;
+    derive_data_files();
+}
+
+void ReceiptApp::save_app_settings()
+{
+    // Settings are a convenience: a folder without write access must not stand in the way of
+    // the action that changed them, so a failure is not reported.
+    ::save_app_settings({output_folder, data_folder, current_theme}, settings_file,
+                        kSettingsFileName);
+}
+
+void ReceiptApp::choose_output_folder()
+{
+    const QString chosen = prompter().choose_folder(this, QStringLiteral("Choose Output Folder"),
+                                                    output_folder);
+    if (chosen.isEmpty())
+        return;
+    output_folder = chosen;
+    make_folder(output_folder);
+    save_app_settings();
+    output_folder_label->setText(QStringLiteral("Output Folder: ")
+                                 + absolute_folder_text(output_folder));
+    prompter().information(this, QStringLiteral("Output Folder Updated"),
+                           QStringLiteral("Receipts will now be saved to:\n") + chosen);
+}
+
+void ReceiptApp::choose_data_folder()
+{
+    const QString chosen = prompter().choose_folder(this, QStringLiteral("Choose Data Folder"),
+                                                    data_folder);
+    if (chosen.isEmpty())
+        return;
+    const QString old_files[] = {profile_file, history_file, customers_file};
+    data_folder = chosen;
+    make_folder(data_folder);
+    derive_data_files();
+    const QString new_files[] = {profile_file, history_file, customers_file};
+    // The old files stay where they are; a file the new folder already has wins.
+    for (size_t i = 0; i < std::size(old_files); ++i) {
+        if (!QFileInfo::exists(old_files[i]) || QFileInfo::exists(new_files[i]))
+            continue;
+        const FileBytes old = read_file_bytes(old_files[i]);
+        if (old.read)
+            write_file_atomically(new_files[i], old.bytes);
+    }
+    save_app_settings();
+    load_customers_into_dropdown();
+    data_folder_label->setText(QStringLiteral("Data Folder: ") + absolute_folder_text(data_folder));
+    prompter().information(this, QStringLiteral("Data Folder Updated"),
+                           QStringLiteral("App data will now be stored in:\n") + chosen);
+}
+
+QString ReceiptApp::get_receipt_save_folder()
+{
+    const FolderResult folder = make_dated_receipt_folder(output_folder, clock().now());
+    return folder.ok() ? folder.path : QString();
+}
+
+QString ReceiptApp::get_archive_folder()
+{
+    const FolderResult folder = make_archive_folder(output_folder);
+    return folder.ok() ? folder.path : QString();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+enum class Theme { Light, Dark };
+
+// "dark" selects the dark look; any other value the light one.
+Theme theme_from_name(const QString &name);
+
+// The style sheet set on the main window, reaching every widget and dialog in it.
+QString window_style_sheet(Theme theme);
+
+// The widgets whose own look follows the theme.
+enum class ThemedWidget {
+    StatusLabel,
+    EditionBadge,
+    SupportButton,
+    WhatsappButton,
+    PreviewBox,
+    PreviewLogo,
+    PreviewBusinessName,
+    PreviewTagline,
+    PreviewCustomer,
+    PreviewDocNumber,
+    PreviewTemplate,
+    PreviewNotes,
+};
+
+QString widget_style_sheet(ThemedWidget widget, Theme theme);
+
+// The theme button names the look a click switches to.
+QString theme_button_caption(Theme theme);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "model/number_reading.h"
+
+// The prefix of a document type ("Invoice" gives "INV"); any type not in the table gives "DOC".
+// Surrounding whitespace of the type is ignored.
+QString document_prefix(const QString &document_type);
+
+// The counter file's name for a prefix: "INV" gives "inv_counter.txt".
+QString counter_file_name(const QString &prefix);
+
+// A counter file's content read leniently: surrounding whitespace (the line end too) trimmed, an
+// optional sign, digits with leading zeros and single "_" between digits. A UTF-8 byte order
+// mark, as some editors write, is skipped. Empty when the content is not such a whole number.
+std::optional<WholeNumberText> read_counter(const QByteArray &content);
+
+// The number plus one, as plain decimal without leading zeros (no limit on its size).
+WholeNumberText next_counter(const WholeNumberText &current);
+
+// The counter as it is written into its file: "-" for a negative number, then the digits.
+QString counter_text(const WholeNumberText &number);
+
+// The document number: prefix, "-" and the number with at least four places, filled with zeros
+// after the sign, which counts toward the four (INV-0001, SAL-12345, INV--003).
+QString document_number_text(const QString &prefix, const WholeNumberText &number);
+
+struct CounterError {
+    enum class Kind { CannotRead, NotANumber, CannotWrite };
+    Kind kind = Kind::CannotRead;
+    QString file_path;
+    QString reason;
+};
+
+struct DocumentNumberResult {
+    QString number;                   // the document number, when the counter was advanced
+    std::optional<CounterError> error; // set when it was not; the file is then as it was
+
+    bool ok() const { return !error.has_value(); }
+};
+
+// Hands out the next document number of a type from its counter file in the data folder and
+// advances the file by one. A missing file counts as holding 1. The file is rewritten atomically;
+// a file that cannot be read, or does not hold a whole number, is never overwritten, so the
+// user's number is not lost and the user can correct it.
+DocumentNumberResult draw_next_document_number(const QString &data_folder,
+                                               const QString &document_type);

@@ -1,0 +1,429 @@
+#include "render/font.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SIZES_H
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+namespace font_detail {
+// The compiled-in font, generated at build time from a TrueType file.
+extern const unsigned char builtin_font_data[];
+extern const unsigned long long builtin_font_data_size;
+} // namespace font_detail
+
+namespace font_detail {
+
+struct Library {
+    FT_Library handle = nullptr;
+    Library() { FT_Init_FreeType(&handle); }
+    ~Library()
+    {
+        if (handle)
+            FT_Done_FreeType(handle);
+    }
+    Library(const Library &) = delete;
+    Library &operator=(const Library &) = delete;
+};
+
+// One opened font file. A FreeType face is not safe to use from two threads at once, so every
+// use goes through its mutex.
+struct FaceFile {
+    std::shared_ptr<Library> library;
+    QByteArray data; // the file's bytes, kept alive for FreeType; empty for the built-in font
+    FT_Face face = nullptr;
+    std::mutex mutex;
+
+    FaceFile() = default;
+    FaceFile(const FaceFile &) = delete;
+    FaceFile &operator=(const FaceFile &) = delete;
+    ~FaceFile()
+    {
+        if (face)
+            FT_Done_Face(face);
+    }
+};
+
+struct SizedFace {
+    std::shared_ptr<FaceFile> file;
+    FT_Size size = nullptr;
+    int pixel_size = 0;
+    bool bold = false;
+    bool builtin = false;
+    QString path;
+    int ascender = 0;
+    std::unordered_map<char32_t, FontGlyph> glyphs; // guarded by file->mutex
+
+    SizedFace() = default;
+    SizedFace(const SizedFace &) = delete;
+    SizedFace &operator=(const SizedFace &) = delete;
+    ~SizedFace()
+    {
+        if (size) {
+            std::lock_guard lock(file->mutex);
+            FT_Done_Size(size);
+        }
+    }
+};
+
+} // namespace font_detail
+
+using font_detail::FaceFile;
+using font_detail::SizedFace;
+
+namespace {
+
+constexpr std::size_t max_cached_sizes = 512;
+
+int round_26_6(FT_Pos value)
+{
+    return static_cast<int>((value + 32) >> 6);
+}
+
+int floor_26_6(FT_Pos value)
+{
+    return static_cast<int>(value >> 6); // arithmetic shift floors negative values too
+}
+
+int ceil_26_6(FT_Pos value)
+{
+    return static_cast<int>((value + 63) >> 6);
+}
+
+std::shared_ptr<FaceFile> open_face(const std::shared_ptr<font_detail::Library> &library,
+                                    QByteArray data, const unsigned char *bytes, qint64 length)
+{
+    auto file = std::make_shared<FaceFile>();
+    file->library = library;
+    file->data = std::move(data);
+    if (!file->data.isEmpty()) {
+        bytes = reinterpret_cast<const unsigned char *>(file->data.constData());
+        length = file->data.size();
+    }
+    if (!library->handle || !bytes || length <= 0)
+        return {};
+    if (FT_New_Memory_Face(library->handle, bytes, static_cast<FT_Long>(length), 0, &file->face)
+        != 0) {
+        file->face = nullptr;
+        return {};
+    }
+    if (!FT_IS_SCALABLE(file->face))
+        return {}; // only TrueType outlines can be set at any pixel size
+    return file;
+}
+
+std::shared_ptr<SizedFace> make_sized(std::shared_ptr<FaceFile> file, int pixel_size)
+{
+    auto sized = std::make_shared<SizedFace>();
+    sized->file = std::move(file);
+    std::lock_guard lock(sized->file->mutex);
+    FT_Face face = sized->file->face;
+    if (FT_New_Size(face, &sized->size) != 0) {
+        sized->size = nullptr;
+        return {};
+    }
+    FT_Activate_Size(sized->size);
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size)) != 0)
+        return {};
+    sized->pixel_size = pixel_size;
+    sized->ascender = round_26_6(face->size->metrics.ascender);
+    return sized;
+}
+
+FontGlyph load_glyph(SizedFace &sized, char32_t code_point)
+{
+    FontGlyph glyph;
+    FT_Face face = sized.file->face;
+    FT_Activate_Size(sized.size);
+    const FT_UInt index = FT_Get_Char_Index(face, code_point);
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
+        return glyph;
+    FT_GlyphSlot slot = face->glyph;
+    glyph.advance = round_26_6(slot->metrics.horiAdvance);
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        glyph.ink_x_min = floor_26_6(box.xMin);
+        glyph.ink_y_min = floor_26_6(box.yMin);
+        glyph.ink_x_max = ceil_26_6(box.xMax);
+        glyph.ink_y_max = ceil_26_6(box.yMax);
+    }
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        return glyph;
+    const FT_Bitmap &bitmap = slot->bitmap;
+    glyph.bitmap_left = slot->bitmap_left;
+    glyph.bitmap_top = slot->bitmap_top;
+    glyph.width = static_cast<int>(bitmap.width);
+    glyph.rows = static_cast<int>(bitmap.rows);
+    glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
+    for (int y = 0; y < glyph.rows; ++y) {
+        const unsigned char *row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+        std::uint8_t *out = glyph.coverage.data() + static_cast<std::size_t>(y) * glyph.width;
+        for (int x = 0; x < glyph.width; ++x) {
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+                out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            else
+                out[x] = row[x];
+        }
+    }
+    return glyph;
+}
+
+struct Candidate {
+    const char *regular;
+    const char *bold;
+    bool by_path; // tried by its path before the folder search
+};
+
+// The requested files first, then the metric-compatible substitutes that free systems carry.
+constexpr Candidate candidates[] = {
+    {"C:/Windows/Fonts/arial.ttf", "C:/Windows/Fonts/arialbd.ttf", true},
+    {"C:/Windows/Fonts/calibri.ttf", "C:/Windows/Fonts/calibrib.ttf", true},
+    {"arial.ttf", "arialbd.ttf", true},
+    {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", false},
+    {"Arimo-Regular.ttf", "Arimo-Bold.ttf", false},
+    {"Carlito-Regular.ttf", "Carlito-Bold.ttf", false},
+};
+
+// Process-wide font state: the opened faces, the sizes and the folder search. Kept in one
+// place so that the search runs once per process and tests can replace its folders.
+class FontRegistry {
+public:
+    static FontRegistry &instance()
+    {
+        static FontRegistry registry;
+        return registry;
+    }
+
+    std::shared_ptr<SizedFace> get(int size, bool bold)
+    {
+        std::lock_guard lock(m_mutex);
+        if (size >= 1) {
+            for (const Candidate &candidate : candidates) {
+                const QString name = QLatin1String(bold ? candidate.bold : candidate.regular);
+                if (candidate.by_path) {
+                    if (auto sized = sized_from_file(name, size, bold))
+                        return sized;
+                }
+                const QString found = find_locked(QFileInfo(name).fileName());
+                if (!found.isEmpty()) {
+                    if (auto sized = sized_from_file(found, size, bold))
+                        return sized;
+                }
+            }
+        }
+        return builtin_locked();
+    }
+
+    std::shared_ptr<SizedFace> builtin()
+    {
+        std::lock_guard lock(m_mutex);
+        return builtin_locked();
+    }
+
+    void set_folders(std::optional<QStringList> folders)
+    {
+        std::lock_guard lock(m_mutex);
+        m_folder_override = std::move(folders);
+        m_index.reset();
+    }
+
+    QString find(const QString &file_name)
+    {
+        std::lock_guard lock(m_mutex);
+        return find_locked(file_name);
+    }
+
+private:
+    FontRegistry() : m_library(std::make_shared<font_detail::Library>()) {}
+
+    QString find_locked(const QString &file_name)
+    {
+        if (!m_index)
+            m_index = build_index(m_folder_override ? *m_folder_override : system_font_folders());
+        return m_index->value(file_name);
+    }
+
+    // File name -> first path: the folders in their order, each walked with its subfolders
+    // in sorted order so that the first match does not depend on the file system.
+    static QHash<QString, QString> build_index(const QStringList &folders)
+    {
+        QHash<QString, QString> index;
+        for (const QString &folder : folders) {
+            if (folder.isEmpty() || !QFileInfo(folder).isDir())
+                continue;
+            QStringList paths;
+            QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                paths << it.next();
+            paths.sort();
+            for (const QString &path : std::as_const(paths)) {
+                const QString name = QFileInfo(path).fileName();
+                if (!index.contains(name))
+                    index.insert(name, path);
+            }
+        }
+        return index;
+    }
+
+    std::shared_ptr<SizedFace> sized_from_file(const QString &path, int size, bool bold)
+    {
+        const QFileInfo info(path);
+        if (!info.isFile())
+            return {};
+        // A file replaced on disk is a different font: the key holds its time and length.
+        const QString key = info.absoluteFilePath() + QLatin1Char('\n')
+            + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n')
+            + QString::number(info.size());
+        const auto sized_key = std::make_pair(key, size);
+        if (auto it = m_sizes.find(sized_key); it != m_sizes.end())
+            return it->second;
+        std::shared_ptr<FaceFile> file;
+        if (auto it = m_files.find(key); it != m_files.end()) {
+            file = it->second;
+        } else {
+            QFile handle(path);
+            if (!handle.open(QIODevice::ReadOnly))
+                return {};
+            QByteArray data = handle.readAll();
+            file = open_face(m_library, std::move(data), nullptr, 0);
+            if (!file)
+                return {};
+            m_files.emplace(key, file);
+        }
+        auto sized = make_sized(file, size);
+        if (!sized)
+            return {};
+        sized->bold = bold;
+        sized->path = info.absoluteFilePath();
+        if (m_sizes.size() >= max_cached_sizes)
+            m_sizes.clear(); // fonts handed out keep their own faces alive
+        m_sizes.emplace(sized_key, sized);
+        return sized;
+    }
+
+    std::shared_ptr<SizedFace> builtin_locked()
+    {
+        if (!m_builtin) {
+            auto file = open_face(m_library, {}, font_detail::builtin_font_data,
+                                  static_cast<qint64>(font_detail::builtin_font_data_size));
+            if (file)
+                m_builtin = make_sized(file, builtin_font_size);
+            if (!m_builtin) {
+                // Only a broken build gets here; a font without glyphs still measures and
+                // draws nothing rather than failing.
+                m_builtin = std::make_shared<SizedFace>();
+                m_builtin->pixel_size = builtin_font_size;
+            }
+            m_builtin->builtin = true;
+        }
+        return m_builtin;
+    }
+
+    std::mutex m_mutex;
+    std::shared_ptr<font_detail::Library> m_library;
+    std::optional<QStringList> m_folder_override;
+    std::optional<QHash<QString, QString>> m_index;
+    std::map<QString, std::shared_ptr<FaceFile>> m_files;
+    std::map<std::pair<QString, int>, std::shared_ptr<SizedFace>> m_sizes;
+    std::shared_ptr<SizedFace> m_builtin;
+};
+
+} // namespace
+
+Font::Font() : m_face(FontRegistry::instance().builtin()) {}
+
+Font::Font(std::shared_ptr<SizedFace> face) : m_face(std::move(face)) {}
+
+int Font::size() const
+{
+    return m_face->pixel_size;
+}
+
+bool Font::bold() const
+{
+    return m_face->bold;
+}
+
+bool Font::is_builtin() const
+{
+    return m_face->builtin;
+}
+
+QString Font::file_path() const
+{
+    return m_face->path;
+}
+
+int Font::ascender() const
+{
+    return m_face->ascender;
+}
+
+const FontGlyph &Font::glyph(char32_t code_point) const
+{
+    static const FontGlyph no_glyph;
+    SizedFace &sized = *m_face;
+    if (!sized.file)
+        return no_glyph;
+    std::lock_guard lock(sized.file->mutex);
+    auto it = sized.glyphs.find(code_point);
+    if (it == sized.glyphs.end())
+        it = sized.glyphs.emplace(code_point, load_glyph(sized, code_point)).first;
+    return it->second; // node-based map: the reference stays valid while the font lives
+}
+
+Font get_font(int size, bool bold)
+{
+    return Font(FontRegistry::instance().get(size, bold));
+}
+
+Font builtin_font()
+{
+    return Font();
+}
+
+QStringList system_font_folders()
+{
+    const QString home = QDir::homePath();
+#if defined(Q_OS_WIN)
+    QStringList folders{qEnvironmentVariable("WINDIR", QStringLiteral("C:/Windows"))
+                        + QStringLiteral("/Fonts")};
+    const QString local = qEnvironmentVariable("LOCALAPPDATA");
+    if (!local.isEmpty())
+        folders << local + QStringLiteral("/Microsoft/Windows/Fonts");
+    return folders;
+#elif defined(Q_OS_MACOS)
+    return {QStringLiteral("/System/Library/Fonts"), QStringLiteral("/Library/Fonts"),
+            home + QStringLiteral("/Library/Fonts")};
+#else
+    return {QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts"),
+            home + QStringLiteral("/.local/share/fonts"), home + QStringLiteral("/.fonts")};
+#endif
+}
+
+void set_font_search_folders(const QStringList &folders)
+{
+    FontRegistry::instance().set_folders(folders);
+}
+
+void restore_system_font_folders()
+{
+    FontRegistry::instance().set_folders(std::nullopt);
+}
+
+QString find_font_file(const QString &file_name)
+{
+    return FontRegistry::instance().find(file_name);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// Logo pictures for the page: reading, cropping, fitting and fading.
+//
+//   std::optional<QImage> load_logo_image(const QString &path)
+//       The picture (PNG, JPEG, BMP or any format Qt reads) as Format_RGBA8888, or nullopt
+//       when it cannot be read or decoded, or when it has more than max_logo_pixels pixels
+//       (checked from the file's header before decoding, so a huge picture cannot exhaust memory).
+//   QImage crop_transparent_edges(const QImage &image)
+//       RGBA copy cropped to the smallest rectangle holding every pixel with alpha > 0;
+//       a picture without any such pixel comes back whole.
+//   QImage fit_logo(const QImage &image, int max_width, int max_height)
+//       A copy scaled down with a Lanczos (a = 3) filter to fit within the maximum size,
+//       keeping the aspect ratio (see fitted_logo_size). A picture that already fits is
+//       returned unscaled; nothing is ever enlarged. Result is Format_RGBA8888.
+//   QSize fitted_logo_size(QSize image_size, QSize max_size)
+//       The size fit_logo scales to: with aspect = width / height, when max_w / max_h >= aspect
+//       the height is max_h and the width the whole neighbour of max_h * aspect whose ratio to
+//       max_h is nearest the aspect (the lower on a tie, never below 1); otherwise the width
+//       is max_w and the height is found likewise from max_w / aspect.
+//   QImage apply_opacity(const QImage &image, int opacity = 45)
+//       New RGBA image: colours kept; alpha 0 stays 0, every other alpha becomes `opacity`
+//       (clamped to 0..255).
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+inline constexpr qint64 max_logo_pixels = 32LL * 1024 * 1024;
+
+std::optional<QImage> load_logo_image(const QString &path);
+
+QImage crop_transparent_edges(const QImage &image);
+
+QSize fitted_logo_size(QSize image_size, QSize max_size);
+
+QImage fit_logo(const QImage &image, int max_width, int max_height);
+
+QImage apply_opacity(const QImage &image, int opacity = 45);

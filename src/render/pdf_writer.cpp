@@ -1,0 +1,229 @@
+// qpdf 11 warns unless told that this code uses std::shared_ptr only (no PointerHolder).
+#define POINTERHOLDER_TRANSITION 4
+
+#include "render/pdf_writer.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+// What the PDF needs of a PNG file: its size, its sample layout and its compressed pixel
+// stream, the concatenated IDAT chunk data (one zlib stream of filtered rows).
+struct PngStream {
+    quint32 width = 0;
+    quint32 height = 0;
+    int bit_depth = 8;
+    int colours = 3;
+    std::shared_ptr<Buffer> idat;
+};
+
+quint32 read_u32(const uchar *p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+bool crc_matches(const uchar *type_and_data, quint32 length)
+{
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), type_and_data, length + 4);
+    return crc == read_u32(type_and_data + 4 + length);
+}
+
+// Walks the chunks of a PNG file in memory. Every length is checked against the bytes that
+// are there, and the checksums of the chunks used, so a damaged file is refused rather than
+// turned into a broken PDF.
+std::optional<PngStream> read_png_stream(const QByteArray &file, QString &error)
+{
+    static constexpr uchar signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto *bytes = reinterpret_cast<const uchar *>(file.constData());
+    const auto size = static_cast<std::size_t>(file.size());
+    if (size < 8 || std::memcmp(bytes, signature, 8) != 0) {
+        error = QStringLiteral("The image is not a PNG file.");
+        return std::nullopt;
+    }
+
+    PngStream png;
+    bool have_header = false;
+    bool have_end = false;
+    std::size_t idat_bytes = 0;
+    // Two passes: the first checks the chunks and sums the pixel data, the second copies it
+    // once into the buffer that the PDF stream takes over.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::size_t pos = 8;
+        std::size_t filled = 0;
+        while (pos + 12 <= size) {
+            const quint32 length = read_u32(bytes + pos);
+            if (length > size - pos - 12) {
+                error = QStringLiteral("The PNG file is cut short.");
+                return std::nullopt;
+            }
+            const uchar *type = bytes + pos + 4;
+            const uchar *data = type + 4;
+            const bool is_header = std::memcmp(type, "IHDR", 4) == 0;
+            const bool is_data = std::memcmp(type, "IDAT", 4) == 0;
+            if (std::memcmp(type, "IEND", 4) == 0) {
+                have_end = true;
+                break;
+            }
+            if (pass == 0) {
+                if ((is_header || is_data) && !crc_matches(type, length)) {
+                    error = QStringLiteral("The PNG file is damaged (checksum mismatch).");
+                    return std::nullopt;
+                }
+                if (is_header) {
+                    if (length != 13 || have_header) {
+                        error = QStringLiteral("The PNG file has a malformed header.");
+                        return std::nullopt;
+                    }
+                    have_header = true;
+                    png.width = read_u32(data);
+                    png.height = read_u32(data + 4);
+                    png.bit_depth = data[8];
+                    const int colour_type = data[9];
+                    const bool supported = png.width > 0 && png.height > 0
+                        && png.width <= 0x7fffffffu && png.height <= 0x7fffffffu
+                        && (png.bit_depth == 8 || png.bit_depth == 16)
+                        && (colour_type == 0 || colour_type == 2) && data[10] == 0
+                        && data[11] == 0 && data[12] == 0;
+                    if (!supported) {
+                        error = QStringLiteral(
+                            "The PNG file is not a plain RGB or grey image without transparency.");
+                        return std::nullopt;
+                    }
+                    png.colours = colour_type == 2 ? 3 : 1;
+                } else if (is_data) {
+                    idat_bytes += length;
+                }
+            } else if (is_data) {
+                std::memcpy(png.idat->getBuffer() + filled, data, length);
+                filled += length;
+            }
+            pos += 12 + static_cast<std::size_t>(length);
+        }
+        if (pass == 0) {
+            if (!have_header || !have_end || idat_bytes == 0) {
+                error = QStringLiteral("The PNG file is incomplete.");
+                return std::nullopt;
+            }
+            png.idat = std::make_shared<Buffer>(idat_bytes);
+        }
+    }
+    return png;
+}
+
+std::string number_text(double value)
+{
+    return QByteArray::number(value, 'f', 4).toStdString();
+}
+
+QByteArray build_pdf(const PngStream &png)
+{
+    QPDF pdf;
+    pdf.emptyPDF();
+
+    const double scale = std::min(kA4WidthPoints / png.width, kA4HeightPoints / png.height);
+    const double drawn_width = png.width * scale;
+    const double drawn_height = png.height * scale;
+    const double left = (kA4WidthPoints - drawn_width) / 2.0;
+    const double bottom = (kA4HeightPoints - drawn_height) / 2.0;
+
+    QPDFObjectHandle image = pdf.newStream();
+    QPDFObjectHandle image_dict = image.getDict();
+    image_dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    image_dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    image_dict.replaceKey("/Width", QPDFObjectHandle::newInteger(png.width));
+    image_dict.replaceKey("/Height", QPDFObjectHandle::newInteger(png.height));
+    image_dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(png.colours == 3 ? "/DeviceRGB"
+                                                                                   : "/DeviceGray"));
+    image_dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(png.bit_depth));
+    // Predictor 15: each row carries its own PNG filter byte, exactly as in the PNG file.
+    QPDFObjectHandle parms = QPDFObjectHandle::newDictionary();
+    parms.replaceKey("/Predictor", QPDFObjectHandle::newInteger(15));
+    parms.replaceKey("/Colors", QPDFObjectHandle::newInteger(png.colours));
+    parms.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(png.bit_depth));
+    parms.replaceKey("/Columns", QPDFObjectHandle::newInteger(png.width));
+    image.replaceStreamData(png.idat, QPDFObjectHandle::newName("/FlateDecode"), parms);
+
+    const std::string content = "q " + number_text(drawn_width) + " 0 0 " + number_text(drawn_height)
+        + " " + number_text(left) + " " + number_text(bottom) + " cm /Im0 Do Q\n";
+    QPDFObjectHandle contents = pdf.newStream(content);
+
+    QPDFObjectHandle media_box = QPDFObjectHandle::newArray();
+    media_box.appendItem(QPDFObjectHandle::newInteger(0));
+    media_box.appendItem(QPDFObjectHandle::newInteger(0));
+    // Written from their text so the page size reads exactly 595.2756 x 841.8898.
+    media_box.appendItem(QPDFObjectHandle::newReal("595.2756"));
+    media_box.appendItem(QPDFObjectHandle::newReal("841.8898"));
+
+    QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+    xobjects.replaceKey("/Im0", image);
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/XObject", xobjects);
+
+    QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
+    page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    page.replaceKey("/MediaBox", media_box);
+    page.replaceKey("/Resources", resources);
+    page.replaceKey("/Contents", contents);
+    pdf.addPage(pdf.makeIndirectObject(page), false);
+
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    // The image stream is already Flate-compressed; leave every stream exactly as given.
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(false);
+    writer.write();
+    const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char *>(out->getBuffer()),
+                      static_cast<qsizetype>(out->getSize()));
+}
+
+} // namespace
+
+OutputFileResult save_image_as_pdf(const QString &image_path, const QString &pdf_path)
+{
+    QFile image_file(image_path);
+    if (!image_file.open(QIODevice::ReadOnly))
+        return OutputFileResult::failure(image_file.errorString());
+    const QByteArray png_bytes = image_file.readAll();
+    image_file.close();
+
+    QString error;
+    const std::optional<PngStream> png = read_png_stream(png_bytes, error);
+    if (!png)
+        return OutputFileResult::failure(error);
+
+    QByteArray pdf_bytes;
+    try {
+        pdf_bytes = build_pdf(*png);
+    } catch (const std::exception &e) {
+        return OutputFileResult::failure(QStringLiteral("Could not build the PDF: ")
+                                         + QString::fromLocal8Bit(e.what()));
+    }
+
+    QSaveFile file(pdf_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return OutputFileResult::failure(file.errorString());
+    if (file.write(pdf_bytes) != pdf_bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return OutputFileResult::failure(reason);
+    }
+    if (!file.commit())
+        return OutputFileResult::failure(file.errorString());
+    return {};
+}

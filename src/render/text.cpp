@@ -1,0 +1,194 @@
+#include "render/text.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString ellipsis = QStringLiteral("...");
+
+// The box of one line (no line breaks) with the pen starting at (0, 0) on the ascender line.
+// The pen's path along the baseline counts, so the origin and the end of the last advance
+// are always inside.
+TextBox line_box(const std::u32string_view code_points, const Font &font)
+{
+    int x_min = 0, x_max = 0, y_min = 0, y_max = 0; // FreeType's orientation: y upwards
+    int pen = 0;
+    for (const char32_t code_point : code_points) {
+        const FontGlyph &glyph = font.glyph(code_point);
+        if (glyph.ink_x_max > glyph.ink_x_min || glyph.ink_y_max > glyph.ink_y_min) {
+            x_min = std::min(x_min, pen + glyph.ink_x_min);
+            x_max = std::max(x_max, pen + glyph.ink_x_max);
+            y_min = std::min(y_min, glyph.ink_y_min);
+            y_max = std::max(y_max, glyph.ink_y_max);
+        }
+        pen += glyph.advance;
+        x_max = std::max(x_max, pen);
+    }
+    const int ascender = font.ascender();
+    return {x_min, ascender - y_max, x_max, ascender - y_min};
+}
+
+std::vector<std::u32string> split_lines(const QString &text)
+{
+    std::vector<std::u32string> lines;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        lines.push_back(line.toStdU32String());
+    return lines;
+}
+
+// Lines of a text with line breaks stand one ascender (the box bottom of "A") plus 4 apart.
+int line_spacing(const Font &font)
+{
+    return line_box(U"A", font).bottom + 4;
+}
+
+TextBox unite(const TextBox &a, const TextBox &b)
+{
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+void draw_line_at(Canvas &page, std::u32string_view code_points, const Font &font, Rgb colour,
+                  int x, int y)
+{
+    const TextBox box = line_box(code_points, font);
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    // One coverage mask for the whole line: where glyphs overlap the stronger coverage wins,
+    // so the overlap is not darkened twice.
+    const int ascender = font.ascender();
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(box.width()) * box.height(), 0);
+    int pen = 0;
+    for (const char32_t code_point : code_points) {
+        const FontGlyph &glyph = font.glyph(code_point);
+        const int left = pen + glyph.bitmap_left - box.left;
+        const int top = ascender - glyph.bitmap_top - box.top;
+        for (int gy = 0; gy < glyph.rows; ++gy) {
+            const int my = top + gy;
+            if (my < 0 || my >= box.height())
+                continue;
+            const std::uint8_t *source = glyph.coverage.data() + static_cast<std::size_t>(gy) * glyph.width;
+            std::uint8_t *target = mask.data() + static_cast<std::size_t>(my) * box.width();
+            for (int gx = 0; gx < glyph.width; ++gx) {
+                const int mx = left + gx;
+                if (mx >= 0 && mx < box.width())
+                    target[mx] = std::max(target[mx], source[gx]);
+            }
+        }
+        pen += glyph.advance;
+    }
+    page.blend_mask(x + box.left, y + box.top, mask.data(), box.width(), box.height(),
+                    box.width(), colour);
+}
+
+// White space as word wrapping understands it: Unicode spaces and the ASCII separators.
+bool is_white_space(QChar c)
+{
+    return c.isSpace() || (c.unicode() >= 0x1c && c.unicode() <= 0x1f);
+}
+
+} // namespace
+
+TextBox text_box(const QString &text, const Font &font)
+{
+    if (!text.contains(QLatin1Char('\n')))
+        return line_box(text.toStdU32String(), font);
+    const std::vector<std::u32string> lines = split_lines(text);
+    const int spacing = line_spacing(font);
+    TextBox box = line_box(lines.front(), font);
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        TextBox next = line_box(lines[k], font);
+        next.top += static_cast<int>(k) * spacing;
+        next.bottom += static_cast<int>(k) * spacing;
+        box = unite(box, next);
+    }
+    return box;
+}
+
+void draw_text(Canvas &page, const QString &text, const Font &font, Rgb colour, int x, int y)
+{
+    if (!text.contains(QLatin1Char('\n'))) {
+        draw_line_at(page, text.toStdU32String(), font, colour, x, y);
+        return;
+    }
+    const int spacing = line_spacing(font);
+    int line_y = y;
+    for (const std::u32string &line : split_lines(text)) {
+        draw_line_at(page, line, font, colour, x, line_y);
+        line_y += spacing;
+    }
+}
+
+void draw_centered_text(Canvas &page, const QString &text, const Font &font, Rgb colour,
+                        int box_x1, int box_y1, int box_x2, int box_y2)
+{
+    const TextBox box = text_box(text, font);
+    const int x = box_x1 + floor_half(box_x2 - box_x1 - box.width());
+    const int y = box_y1 + floor_half(box_y2 - box_y1 - box.height());
+    draw_text(page, text, font, colour, x, y);
+}
+
+void draw_right_text(Canvas &page, const QString &text, const Font &font, Rgb colour,
+                     int right_x, int y)
+{
+    draw_text(page, text, font, colour, right_x - text_box(text, font).width(), y);
+}
+
+Font fit_text_to_width(const QString &text, int max_width, int start_size, int min_size,
+                       bool bold)
+{
+    if (text.isEmpty())
+        return get_font(start_size, bold);
+    for (int size = start_size; size >= min_size; size -= 2) {
+        Font font = get_font(size, bold);
+        if (text_box(text, font).width() <= max_width)
+            return font;
+    }
+    return get_font(min_size, bold);
+}
+
+QStringList wrap_text_to_width(const QString &text, const Font &font, int max_width)
+{
+    QStringList lines;
+    QString current;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        while (i < n && is_white_space(text[i]))
+            ++i;
+        if (i == n)
+            break;
+        const qsizetype start = i;
+        while (i < n && !is_white_space(text[i]))
+            ++i;
+        const QString word = text.mid(start, i - start);
+        const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+        if (text_box(candidate, font).width() <= max_width) {
+            current = candidate;
+        } else {
+            if (!current.isEmpty())
+                lines << current;
+            current = word;
+        }
+    }
+    if (!current.isEmpty())
+        lines << current;
+    return lines;
+}
+
+QString truncate_text_to_width(const QString &text, const Font &font, int max_width)
+{
+    if (text.isEmpty())
+        return text;
+    if (text_box(text, font).right <= max_width)
+        return text;
+    const std::u32string code_points = text.toStdU32String();
+    for (std::size_t keep = code_points.size(); keep > 0; --keep) {
+        const QString candidate =
+            QString::fromUcs4(code_points.data(), static_cast<qsizetype>(keep)) + ellipsis;
+        if (text_box(candidate, font).right <= max_width)
+            return candidate;
+    }
+    return ellipsis;
+}

@@ -1,0 +1,131 @@
+#include "share/click_to_chat.h"
+
+#include <QStringList>
+
+#include <string_view>
+
+namespace {
+
+// The support number must be digits only, in international form without "+": catch a wrong
+// build setting when compiling rather than when a user presses "Contact Support".
+constexpr bool is_digits_only(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+static_assert(is_digits_only(LEDGERINE_SUPPORT_NUMBER),
+    "LEDGERINE_SUPPORT_NUMBER must be the country code and number, digits only");
+static_assert(std::string_view(LEDGERINE_WHATSAPP_BASE_URL).starts_with("https://")
+        || std::string_view(LEDGERINE_WHATSAPP_BASE_URL).starts_with("http://"),
+    "LEDGERINE_WHATSAPP_BASE_URL must be a web address such as https://wa.me");
+
+bool is_kept(unsigned char byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')
+        || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~'
+        || byte == '/';
+}
+
+} // namespace
+
+QString percent_encode(const QString &text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray encoded;
+    encoded.reserve(utf8.size() * 3);
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (is_kept(byte)) {
+            encoded.append(c);
+        } else {
+            encoded.append('%');
+            encoded.append(hex[byte >> 4]);
+            encoded.append(hex[byte & 0x0F]);
+        }
+    }
+    return QString::fromLatin1(encoded);
+}
+
+QString rewrite_phone(const QString &phone)
+{
+    if (phone.startsWith(QLatin1Char('0')))
+        return QStringLiteral("234") + phone.mid(1);
+    if (phone.startsWith(QLatin1Char('+')))
+        return phone.mid(1);
+    return phone;
+}
+
+QString handoff_message(const QString &customer, const QString &document_type,
+    const QString &document_number, const QString &business)
+{
+    const QStringList lines = {
+        QStringLiteral("Hello ") + (customer.isEmpty() ? QStringLiteral("Customer") : customer)
+            + QLatin1Char(','),
+        QString(),
+        QStringLiteral("Your ") + document_type + QStringLiteral(" is ready."),
+        QStringLiteral("Document No: ") + document_number,
+        QString(),
+        QStringLiteral("Thank you for your patronage."),
+        QStringLiteral("- ") + (business.isEmpty() ? QStringLiteral("Our Company") : business),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<QUrl> click_to_chat_link(
+    const QString &base_address, const QString &phone, const QString &message)
+{
+    const QUrl base(base_address.trimmed(), QUrl::StrictMode);
+    const QString scheme = base.scheme();
+    if (!base.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        || base.host().isEmpty() || base.hasQuery() || base.hasFragment())
+        return std::nullopt;
+
+    QString path = base.path(QUrl::FullyDecoded);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+
+    // Given in decoded form, the phone can only ever be path text: a "?", "#", "%" or "@" in it
+    // is encoded, so it cannot start a query, a fragment or another host.
+    QUrl link = base;
+    link.setPath(path + QLatin1Char('/') + phone, QUrl::DecodedMode);
+    const QString query = message.isEmpty()
+        ? QString()
+        : QString(QStringLiteral("text=") + percent_encode(message));
+    if (!query.isEmpty())
+        link.setQuery(query, QUrl::StrictMode);
+
+    // Read the finished link back as a browser would and make sure it still goes where the
+    // base address points, with the message exactly as encoded.
+    const QUrl reread = QUrl::fromEncoded(link.toEncoded(), QUrl::StrictMode);
+    if (!reread.isValid() || reread.scheme() != scheme || reread.host() != base.host()
+        || reread.port() != base.port() || reread.userInfo() != base.userInfo()
+        || reread.query(QUrl::FullyEncoded) != query || reread.hasFragment())
+        return std::nullopt;
+    return link;
+}
+
+QString click_to_chat_base_address()
+{
+    return QStringLiteral(LEDGERINE_WHATSAPP_BASE_URL);
+}
+
+QString support_contact_number()
+{
+    return QStringLiteral(LEDGERINE_SUPPORT_NUMBER);
+}
+
+std::optional<QUrl> customer_chat_link(const QString &phone, const QString &message)
+{
+    return click_to_chat_link(click_to_chat_base_address(), phone, message);
+}
+
+std::optional<QUrl> support_chat_link()
+{
+    return click_to_chat_link(click_to_chat_base_address(), support_contact_number());
+}

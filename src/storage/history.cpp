@@ -1,0 +1,303 @@
+#include "storage/history.h"
+
+#include <array>
+
+#include "storage/json_scan.h"
+
+namespace {
+
+using Member = QString HistoryRecord::*;
+
+struct Key {
+    std::string_view name;
+    Member member;
+};
+
+constexpr std::array<Key, 14> keys = {{
+    {"generated_at", &HistoryRecord::generated_at},
+    {"invoice_number", &HistoryRecord::invoice_number},
+    {"document_type", &HistoryRecord::document_type},
+    {"template_name", &HistoryRecord::template_name},
+    {"currency_name", &HistoryRecord::currency_name},
+    {"currency_symbol", &HistoryRecord::currency_symbol},
+    {"customer_name", &HistoryRecord::customer_name},
+    {"invoice_date", &HistoryRecord::invoice_date},
+    {"subtotal", &HistoryRecord::subtotal},
+    {"vat_percent", &HistoryRecord::vat_percent},
+    {"vat_amount", &HistoryRecord::vat_amount},
+    {"gross_total", &HistoryRecord::gross_total},
+    {"image_path", &HistoryRecord::image_path},
+    {"pdf_path", &HistoryRecord::pdf_path},
+}};
+
+// What the file is to hold after the append: `old_prefix` bytes of the old content, then
+// `bytes`. A file already in the files' own form grows in place: the new element goes in before
+// its closing bracket, which gives the same bytes as writing the whole list anew, without
+// building every record in memory.
+struct NewContent {
+    qsizetype old_prefix = 0;
+    QByteArray bytes;
+    QString error;
+    bool damaged = false; // the old content is not JSON: it is kept, and a list starts anew
+};
+
+NewContent appended_in_place(const QByteArray &canonical_list, const Json &record)
+{
+    const QByteArray line_break = json_line_break().toByteArray();
+    const QByteArray indent = line_break + QByteArray(4, ' ');
+    QByteArray element = json_file_bytes(record);
+    element.replace(line_break, indent);
+    NewContent content;
+    if (canonical_list == "[]") {
+        content.bytes = '[' + indent;
+    } else {
+        content.old_prefix = canonical_list.size() - line_break.size() - 1;
+        content.bytes = ',' + indent;
+    }
+    content.bytes += element + line_break + ']';
+    return content;
+}
+
+QString not_a_list(const QString &kind)
+{
+    return QStringLiteral("The receipt history file holds %1 instead of a list of records, so it "
+                          "was left unchanged.")
+        .arg(kind);
+}
+
+NewContent content_with(const QByteArray &old_bytes, const Json &record)
+{
+    if (const JsonScan::Check check = JsonScan::check(old_bytes); check.valid) {
+        if (check.root != JsonScan::Kind::array)
+            return {0, {}, not_a_list(JsonScan::kind_text(check.root))};
+        if (check.canonical)
+            return appended_in_place(old_bytes, record);
+    }
+    JsonReadResult parsed = parse_json_bytes(old_bytes);
+    if (!parsed.ok())
+        return {0, {}, {}, true};
+    if (!parsed.value.is_array())
+        return {0, {}, not_a_list(json_kind_text(parsed.value))};
+    parsed.value.push_back(record);
+    return {0, json_file_bytes(parsed.value), {}};
+}
+
+// The content of a file with nothing in it: an empty list, object or text, or null.
+bool empty_content(const JsonScan::Node &root)
+{
+    switch (root.kind) {
+    case JsonScan::Kind::null:
+        return true;
+    case JsonScan::Kind::array:
+    case JsonScan::Kind::object:
+        return root.count == 0;
+    case JsonScan::Kind::string:
+        return root.end - root.begin == 2;
+    case JsonScan::Kind::boolean:
+    case JsonScan::Kind::number:
+        break;
+    }
+    return false;
+}
+
+// The values of one record by key position in `keys`; a key given twice counts with its last
+// value, as a JSON reader would keep it.
+using RecordValues = std::array<const JsonScan::Node *, keys.size()>;
+
+RecordValues record_values(const JsonScan &scan, const JsonScan::Node &record)
+{
+    RecordValues values{};
+    QByteArray scratch;
+    size_t position = 0;
+    scan.for_each_member(record, [&](const JsonScan::Node &name, const JsonScan::Node &value) {
+        const QByteArrayView key = scan.name_bytes(name, scratch);
+        // Records written by the application have their keys in file order: try that place
+        // first, then the others.
+        for (size_t tried = 0; tried < keys.size(); ++tried) {
+            const size_t slot = (position + tried) % keys.size();
+            const std::string_view wanted = keys[slot].name;
+            if (key == QByteArrayView(wanted.data(), static_cast<qsizetype>(wanted.size()))) {
+                values[slot] = &value;
+                break;
+            }
+        }
+        ++position;
+    });
+    return values;
+}
+
+consteval size_t slot_of(std::string_view name)
+{
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (name == keys[i].name)
+            return i;
+    }
+    throw "unknown history key";
+}
+
+template <size_t N>
+void add(QByteArray &out, const char (&literal)[N])
+{
+    out.append(literal, N - 1);
+}
+
+// The text is built as UTF-8 straight from the file's bytes and converted once at the end:
+// a string object per value would cost more than the whole reading.
+void append_record_text(QByteArray &out, const JsonScan &scan, const JsonScan::Node &record,
+                        qsizetype number)
+{
+    const RecordValues values = record_values(scan, record);
+    const auto put = [&](size_t slot, const char *fallback) {
+        if (const JsonScan::Node *found = values[slot])
+            scan.append_text_utf8(out, *found);
+        else
+            out += fallback;
+    };
+    QByteArray symbol;
+    if (const JsonScan::Node *found = values[slot_of("currency_symbol")])
+        scan.append_text_utf8(symbol, *found);
+    else
+        symbol = QStringLiteral("\u20A6").toUtf8();
+
+    add(out, "Receipt ");
+    out += QByteArray::number(number);
+    add(out, "\nGenerated At: ");
+    put(slot_of("generated_at"), "-");
+    add(out, "\nDocument Type: ");
+    put(slot_of("document_type"), "-");
+    add(out, "\nTemplate: ");
+    put(slot_of("template_name"), "-");
+    add(out, "\nCurrency: ");
+    put(slot_of("currency_name"), "NGN - Nigerian Naira");
+    add(out, "\nDocument No: ");
+    put(slot_of("invoice_number"), "-");
+    add(out, "\nCustomer Name: ");
+    put(slot_of("customer_name"), "-");
+    add(out, "\nInvoice Date: ");
+    put(slot_of("invoice_date"), "-");
+    add(out, "\nSubtotal: ");
+    out += symbol;
+    put(slot_of("subtotal"), "0.00");
+    add(out, "\nVAT %: ");
+    put(slot_of("vat_percent"), "0");
+    add(out, "\nVAT Amount: ");
+    out += symbol;
+    put(slot_of("vat_amount"), "0.00");
+    add(out, "\nGross Total: ");
+    out += symbol;
+    put(slot_of("gross_total"), "0.00");
+    add(out, "\nPNG Path: ");
+    put(slot_of("image_path"), "-");
+    add(out, "\nPDF Path: ");
+    put(slot_of("pdf_path"), "-");
+    static const QByteArray separator = '\n' + QByteArray(80, '-');
+    out += separator;
+}
+
+HistoryText text_from_scan(const JsonScan &scan)
+{
+    HistoryText result;
+    const JsonScan::Node &root = scan.root();
+    if (empty_content(root)) {
+        result.status = HistoryText::Status::empty;
+        return result;
+    }
+    result.status = HistoryText::Status::failed;
+    if (root.kind != JsonScan::Kind::array) {
+        result.error = QStringLiteral("The history holds %1 instead of a list of records.")
+                           .arg(JsonScan::kind_text(root.kind));
+        return result;
+    }
+    const std::vector<std::uint32_t> records = scan.elements(root);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const JsonScan::Node &entry = scan.node(records[i]);
+        if (entry.kind != JsonScan::Kind::object) {
+            result.error = QStringLiteral("Record %1 of the history is %2, not an object.")
+                               .arg(i + 1)
+                               .arg(JsonScan::kind_text(entry.kind));
+            return result;
+        }
+    }
+    QByteArray text;
+    text.reserve(static_cast<qsizetype>(records.size()) * 720);
+    qsizetype number = 0;
+    for (auto index = records.rbegin(); index != records.rend(); ++index) {
+        if (number > 0)
+            text += '\n';
+        append_record_text(text, scan, scan.node(*index), ++number);
+    }
+    result.text = QString::fromUtf8(text);
+    result.status = HistoryText::Status::ok;
+    return result;
+}
+
+HistoryText failed_text(const QString &reason)
+{
+    return {HistoryText::Status::failed, {}, reason};
+}
+
+} // namespace
+
+Json history_record_json(const HistoryRecord &record)
+{
+    Json json = Json::object();
+    for (const Key &key : keys)
+        json[std::string(key.name)] = (record.*key.member).toStdString();
+    return json;
+}
+
+HistoryAppended append_history_record(const QString &path, const HistoryRecord &record,
+                                      const QDateTime &when)
+{
+    HistoryAppended result;
+    const FileBytes file = read_file_bytes(path);
+    const Json entry = history_record_json(record);
+    NewContent content;
+    if (file.exists && !file.read)
+        content.damaged = true;
+    else if (file.exists)
+        content = content_with(file.bytes, entry);
+    if (!content.error.isEmpty()) {
+        result.error = content.error;
+        return result;
+    }
+    if (content.damaged) {
+        JsonReadResult old;
+        old.status = file.read ? JsonReadStatus::not_json : JsonReadStatus::unreadable;
+        old.raw = file.bytes;
+        result.kept = keep_before_replacing(path, old, false, when);
+        if (!result.kept.ok()) {
+            result.error = QStringLiteral("The unreadable receipt history file could not be "
+                                          "kept aside: ")
+                + result.kept.error;
+            return result;
+        }
+    }
+    if (content.bytes.isEmpty())
+        content.bytes = json_file_bytes(Json::array({entry}));
+    const WriteResult written = write_file_atomically(
+        path, {QByteArrayView(file.bytes).first(content.old_prefix), QByteArrayView(content.bytes)});
+    if (!written.ok())
+        result.error = written.error;
+    return result;
+}
+
+HistoryText history_text_from_json(const Json &history)
+{
+    const QByteArray bytes = json_file_bytes(history);
+    const auto scan = JsonScan::parse(bytes);
+    return scan ? text_from_scan(*scan) : failed_text(QStringLiteral("The history is not JSON."));
+}
+
+HistoryText read_history_text(const QString &path)
+{
+    const FileBytes file = read_file_bytes(path);
+    if (!file.exists)
+        return {};
+    if (!file.read)
+        return failed_text(file.error);
+    if (const auto scan = JsonScan::parse(file.bytes))
+        return text_from_scan(*scan);
+    const JsonReadResult parsed = parse_json_bytes(file.bytes);
+    return parsed.ok() ? history_text_from_json(parsed.value) : failed_text(parsed.error);
+}

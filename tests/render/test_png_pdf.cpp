@@ -1,0 +1,402 @@
+// The page's two output files: the RGB PNG and the one-page A4 PDF made from it.
+
+#define POINTERHOLDER_TRANSITION 4
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "render/pdf_writer.h"
+#include "render/png_writer.h"
+
+namespace {
+
+constexpr int kPageWidth = 1400;
+constexpr int kPageHeight = 1980;
+
+// A page-sized picture with flat areas, hard edges and noise, so every PNG filter type and
+// every colour channel matters.
+QImage sample_page()
+{
+    QImage image(kPageWidth, kPageHeight, QImage::Format_RGBA8888);
+    image.fill(QColor(255, 255, 255));
+    quint32 seed = 12345;
+    for (int y = 0; y < kPageHeight; ++y) {
+        auto *row = image.scanLine(y);
+        for (int x = 0; x < kPageWidth; ++x) {
+            uchar *p = row + 4 * x;
+            if (y < 29) {
+                p[0] = 14, p[1] = 28, p[2] = 92;
+            } else if (y > 400 && y < 900) {
+                p[0] = uchar(x * 255 / kPageWidth);
+                p[1] = uchar(y % 256);
+                p[2] = uchar((x ^ y) & 0xff);
+            } else if (y > 1200 && y < 1300) {
+                seed = seed * 1103515245u + 12345u;
+                p[0] = uchar(seed >> 24), p[1] = uchar(seed >> 16), p[2] = uchar(seed >> 8);
+            }
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+// Which chunk types the file holds, and the concatenated IDAT data.
+QByteArray png_idat(const QByteArray &png)
+{
+    QByteArray idat;
+    qsizetype pos = 8;
+    while (pos + 12 <= png.size()) {
+        const auto *p = reinterpret_cast<const uchar *>(png.constData() + pos);
+        const quint32 length = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
+        if (png.mid(pos + 4, 4) == "IDAT")
+            idat += png.mid(pos + 8, length);
+        pos += 12 + length;
+    }
+    return idat;
+}
+
+QByteArray inflate_all(const std::string &compressed)
+{
+    QByteArray out;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return {};
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
+    zs.avail_in = static_cast<uInt>(compressed.size());
+    char chunk[1 << 16];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef *>(chunk);
+        zs.avail_out = sizeof chunk;
+        status = inflate(&zs, Z_NO_FLUSH);
+        out.append(chunk, static_cast<qsizetype>(sizeof chunk - zs.avail_out));
+    }
+    inflateEnd(&zs);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
+
+int paeth(int a, int b, int c)
+{
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+}
+
+// Undoes the PNG row filters (what /Predictor 15 asks of a PDF reader): 8-bit RGB rows.
+QImage unfilter_rgb(const QByteArray &filtered, int width, int height)
+{
+    const int bpp = 3;
+    const int row_bytes = width * bpp;
+    if (filtered.size() != qsizetype(row_bytes + 1) * height)
+        return {};
+    QImage image(width, height, QImage::Format_RGB888);
+    QByteArray previous(row_bytes, '\0');
+    for (int y = 0; y < height; ++y) {
+        const auto *in = reinterpret_cast<const uchar *>(filtered.constData()) + qsizetype(y) * (row_bytes + 1);
+        const int type = in[0];
+        ++in;
+        uchar *out = image.scanLine(y);
+        const auto *up = reinterpret_cast<const uchar *>(previous.constData());
+        for (int i = 0; i < row_bytes; ++i) {
+            const int a = i >= bpp ? out[i - bpp] : 0;
+            const int b = up[i];
+            const int c = i >= bpp ? up[i - bpp] : 0;
+            int predicted = 0;
+            switch (type) {
+            case 0: predicted = 0; break;
+            case 1: predicted = a; break;
+            case 2: predicted = b; break;
+            case 3: predicted = (a + b) / 2; break;
+            case 4: predicted = paeth(a, b, c); break;
+            default: return {};
+            }
+            out[i] = uchar(in[i] + predicted);
+        }
+        previous = QByteArray(reinterpret_cast<const char *>(out), row_bytes);
+    }
+    return image;
+}
+
+std::string entry(const std::map<std::string, std::string> &map, const std::string &key)
+{
+    const auto it = map.find(key);
+    return it == map.end() ? std::string("<missing>") : it->second;
+}
+
+// The page's content stream as text.
+QByteArray page_content(const QString &pdf_path)
+{
+    QPDF doc;
+    doc.processFile(pdf_path.toLocal8Bit().constData());
+    QPDFPageObjectHelper page = QPDFPageDocumentHelper(doc).getAllPages().front();
+    const auto content = page.getObjectHandle().getKey("/Contents").getStreamData();
+    return QByteArray(reinterpret_cast<const char *>(content->getBuffer()),
+                      qsizetype(content->getSize()))
+        .trimmed();
+}
+
+QByteArray read_file(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool write_file(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The one page's single image as the PDF holds it.
+struct PdfImage {
+    QImage pixels;
+    std::string raw;
+    std::map<std::string, std::string> dict;   // key -> unparsed value
+    std::map<std::string, std::string> parms;
+    std::string media_box;
+    int pages = 0;
+    int images = 0;
+};
+
+PdfImage read_pdf_image(const QString &pdf_path)
+{
+    PdfImage result;
+    QPDF pdf;
+    pdf.processFile(pdf_path.toLocal8Bit().constData());
+    const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    result.pages = int(pages.size());
+    if (pages.empty())
+        return result;
+    QPDFPageObjectHelper first = pages.front();
+    QPDFObjectHandle page = first.getObjectHandle();
+    result.media_box = page.getKey("/MediaBox").unparse();
+    const auto images = first.getImages();
+    result.images = int(images.size());
+    if (images.empty())
+        return result;
+    QPDFObjectHandle image = images.begin()->second;
+    for (const auto &key : image.getDict().getKeys())
+        result.dict[key] = image.getDict().getKey(key).unparse();
+    QPDFObjectHandle parms = image.getDict().getKey("/DecodeParms");
+    if (parms.isDictionary())
+        for (const auto &key : parms.getKeys())
+            result.parms[key] = parms.getKey(key).unparse();
+    const auto raw = image.getRawStreamData();
+    result.raw.assign(reinterpret_cast<const char *>(raw->getBuffer()), raw->getSize());
+    const int width = int(image.getDict().getKey("/Width").getIntValue());
+    const int height = int(image.getDict().getKey("/Height").getIntValue());
+    result.pixels = unfilter_rgb(inflate_all(result.raw), width, height);
+    return result;
+}
+
+} // namespace
+
+class TestPngPdf : public QObject {
+    Q_OBJECT
+
+private slots:
+    void png_keeps_colour_and_drops_alpha_data();
+    void png_keeps_colour_and_drops_alpha();
+    void png_write_failures_are_reported();
+    void pdf_holds_the_png_as_one_full_page();
+    void pdf_undoes_every_png_filter();
+    void pdf_refuses_unusable_images_data();
+    void pdf_refuses_unusable_images();
+    void pdf_passes_qpdf_check();
+};
+
+void TestPngPdf::png_keeps_colour_and_drops_alpha_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("rgba bytes") << int(QImage::Format_RGBA8888);
+    QTest::newRow("argb32 words") << int(QImage::Format_ARGB32);
+    QTest::newRow("rgb bytes") << int(QImage::Format_RGB888);
+    QTest::newRow("premultiplied, converted") << int(QImage::Format_ARGB32_Premultiplied);
+}
+
+void TestPngPdf::png_keeps_colour_and_drops_alpha()
+{
+    QFETCH(int, format);
+    QTemporaryDir dir;
+    QImage source(37, 5, QImage::Format_RGBA8888);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixelColor(x, y, QColor(x * 7, y * 50, 255 - x * 3));
+    // Transparent or half-transparent pixels keep their colour: alpha is simply dropped.
+    const bool keeps_straight_colour = format != QImage::Format_ARGB32_Premultiplied
+        && format != QImage::Format_RGB888;
+    if (keeps_straight_colour) {
+        source.setPixelColor(3, 2, QColor(200, 100, 50, 0));
+        source.setPixelColor(4, 2, QColor(10, 220, 130, 128));
+    }
+    const QImage input = source.convertToFormat(QImage::Format(format));
+    const QString path = dir.filePath(QStringLiteral("page.png"));
+    const OutputFileResult written = write_png_rgb(path, input);
+    QVERIFY2(written.ok(), qPrintable(written.error));
+
+    const QImage back(path);
+    QCOMPARE(back.size(), source.size());
+    QVERIFY(!back.hasAlphaChannel());
+    QCOMPARE(back.format(), QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const QColor want = source.pixelColor(x, y);
+            QCOMPARE(back.pixelColor(x, y), QColor(want.red(), want.green(), want.blue()));
+        }
+    const QByteArray bytes = read_file(path);
+    QCOMPARE(bytes[25], char(2));  // colour type: RGB
+    QCOMPARE(bytes[24], char(8));  // bit depth
+}
+
+void TestPngPdf::png_write_failures_are_reported()
+{
+    QTemporaryDir dir;
+    const QImage page = sample_page();
+    const OutputFileResult missing_folder
+        = write_png_rgb(dir.filePath(QStringLiteral("no/such/folder/page.png")), page);
+    QVERIFY(!missing_folder.ok());
+    QVERIFY(!missing_folder.error.isEmpty());
+
+    const OutputFileResult empty = write_png_rgb(dir.filePath(QStringLiteral("e.png")), QImage());
+    QVERIFY(!empty.ok());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("e.png"))));
+
+    // A failing write leaves an earlier file of that name as it was.
+    const QString existing = dir.filePath(QStringLiteral("keep.png"));
+    QVERIFY(write_file(existing, "earlier"));
+    const PixelRows broken{page.constBits(), page.width(), page.height(), 3, PixelOrder::rgba};
+    QVERIFY(!write_png_rgb(existing, broken).ok());
+    QCOMPARE(read_file(existing), QByteArray("earlier"));
+}
+
+void TestPngPdf::pdf_holds_the_png_as_one_full_page()
+{
+    QTemporaryDir dir;
+    const QImage page = sample_page();
+    const QString png_path = dir.filePath(QStringLiteral("receipt.png"));
+    const QString pdf_path = dir.filePath(QStringLiteral("receipt.pdf"));
+    QVERIFY(write_png_rgb(png_path, page).ok());
+    const OutputFileResult made = save_image_as_pdf(png_path, pdf_path);
+    QVERIFY2(made.ok(), qPrintable(made.error));
+
+    const PdfImage pdf = read_pdf_image(pdf_path);
+    QCOMPARE(pdf.pages, 1);
+    QCOMPARE(pdf.media_box, std::string("[ 0 0 595.2756 841.8898 ]"));
+    QCOMPARE(pdf.images, 1);
+    QCOMPARE(entry(pdf.dict, "/Width"), std::string("1400"));
+    QCOMPARE(entry(pdf.dict, "/Height"), std::string("1980"));
+    QCOMPARE(entry(pdf.dict, "/ColorSpace"), std::string("/DeviceRGB"));
+    QCOMPARE(entry(pdf.dict, "/BitsPerComponent"), std::string("8"));
+    QCOMPARE(entry(pdf.dict, "/Filter"), std::string("/FlateDecode"));
+    QCOMPARE(entry(pdf.parms, "/Predictor"), std::string("15"));
+    QCOMPARE(entry(pdf.parms, "/Colors"), std::string("3"));
+    QCOMPARE(entry(pdf.parms, "/BitsPerComponent"), std::string("8"));
+    QCOMPARE(entry(pdf.parms, "/Columns"), std::string("1400"));
+    // Made from the PNG as written: its own compressed stream, not a second compression.
+    QVERIFY(pdf.raw == png_idat(read_file(png_path)).toStdString());
+    QCOMPARE(pdf.pixels, page.convertToFormat(QImage::Format_RGB888));
+
+    // The image covers the page from corner to corner.
+    QCOMPARE(page_content(pdf_path), QByteArray("q 595.2756 0 0 841.8898 0.0000 0.0000 cm /Im0 Do Q"));
+}
+
+void TestPngPdf::pdf_undoes_every_png_filter()
+{
+    // Qt's own PNG writer chooses filters per row; the PDF must still show the same pixels.
+    QTemporaryDir dir;
+    const QImage page = sample_page().convertToFormat(QImage::Format_RGB888);
+    const QString png_path = dir.filePath(QStringLiteral("qt.png"));
+    const QString pdf_path = dir.filePath(QStringLiteral("qt.pdf"));
+    QVERIFY(page.save(png_path, "PNG"));
+    QVERIFY(save_image_as_pdf(png_path, pdf_path).ok());
+    QCOMPARE(read_pdf_image(pdf_path).pixels, page);
+
+    // A picture of other proportions is centred: here a wide one, with bands above and below.
+    const QImage wide = page.copy(0, 0, 1400, 700);
+    QVERIFY(wide.save(png_path, "PNG"));
+    QVERIFY(save_image_as_pdf(png_path, pdf_path).ok());
+    // 595.2756 / 1400 points per pixel; 700 rows are 297.6378 high, centred on 841.8898.
+    QCOMPARE(page_content(pdf_path), QByteArray("q 595.2756 0 0 297.6378 0.0000 272.1260 cm /Im0 Do Q"));
+}
+
+void TestPngPdf::pdf_refuses_unusable_images_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing file") << QStringLiteral("missing");
+    QTest::newRow("not a PNG") << QStringLiteral("text");
+    QTest::newRow("cut short") << QStringLiteral("truncated");
+    QTest::newRow("damaged pixel data") << QStringLiteral("crc");
+    QTest::newRow("with transparency") << QStringLiteral("rgba");
+    QTest::newRow("pdf folder missing") << QStringLiteral("no_folder");
+}
+
+void TestPngPdf::pdf_refuses_unusable_images()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString png_path = dir.filePath(QStringLiteral("in.png"));
+    QString pdf_path = dir.filePath(QStringLiteral("out.pdf"));
+    QImage small(40, 30, QImage::Format_RGB888);
+    small.fill(QColor(10, 20, 30));
+    QVERIFY(write_png_rgb(png_path, small).ok());
+    QByteArray bytes = read_file(png_path);
+
+    if (kind == QLatin1String("missing")) {
+        QFile::remove(png_path);
+    } else if (kind == QLatin1String("text")) {
+        QVERIFY(write_file(png_path, "hello, not a picture"));
+    } else if (kind == QLatin1String("truncated")) {
+        QVERIFY(write_file(png_path, bytes.left(bytes.size() - 20)));
+    } else if (kind == QLatin1String("crc")) {
+        const qsizetype idat = bytes.indexOf("IDAT");
+        bytes[idat + 6] = char(bytes[idat + 6] ^ 0x5a);
+        QVERIFY(write_file(png_path, bytes));
+    } else if (kind == QLatin1String("rgba")) {
+        QImage alpha(40, 30, QImage::Format_ARGB32);
+        alpha.fill(QColor(10, 20, 30, 100));
+        QVERIFY(alpha.save(png_path, "PNG"));
+    } else if (kind == QLatin1String("no_folder")) {
+        pdf_path = dir.filePath(QStringLiteral("gone/out.pdf"));
+    }
+
+    const OutputFileResult made = save_image_as_pdf(png_path, pdf_path);
+    QVERIFY(!made.ok());
+    QVERIFY(!made.error.isEmpty());
+    QVERIFY(!QFile::exists(pdf_path));
+}
+
+void TestPngPdf::pdf_passes_qpdf_check()
+{
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    if (qpdf.isEmpty())
+        QSKIP("qpdf is not installed");
+    QTemporaryDir dir;
+    const QString png_path = dir.filePath(QStringLiteral("receipt.png"));
+    const QString pdf_path = dir.filePath(QStringLiteral("receipt.pdf"));
+    QVERIFY(write_png_rgb(png_path, sample_page()).ok());
+    QVERIFY(save_image_as_pdf(png_path, pdf_path).ok());
+    QProcess check;
+    check.start(qpdf, {QStringLiteral("--check"), pdf_path});
+    QVERIFY(check.waitForFinished(30000));
+    const QByteArray output = check.readAllStandardOutput() + check.readAllStandardError();
+    QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
+             output.constData());
+    QVERIFY2(output.contains("No syntax or stream encoding errors"), output.constData());
+}
+
+QTEST_GUILESS_MAIN(TestPngPdf)
+#include "test_png_pdf.moc"
