@@ -166,8 +166,11 @@ public:
 
 void BM_generate_receipt(benchmark::State &state)
 {
+    // The window reads and writes its settings under HOME and in the working folder.
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
+    const QString old_cwd = QDir::currentPath();
+    QDir::setCurrent(home.path());
     auto prompter = std::make_shared<QuietPrompter>();
     ReceiptApp app(PlatformSeams{prompter, nullptr, nullptr});
     app.business_name_input->setText(QStringLiteral("Adaeze Fabrics & Tailoring"));
@@ -202,6 +205,7 @@ void BM_generate_receipt(benchmark::State &state)
         QFile::remove(app.history_file);
         state.ResumeTiming();
     }
+    QDir::setCurrent(old_cwd);
 }
 BENCHMARK(BM_generate_receipt)->Unit(benchmark::kMillisecond);
 

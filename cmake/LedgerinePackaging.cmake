@@ -87,13 +87,15 @@ endif()
 # (checked with dpkg -S on the program's libraries), plus the fonts the documents are set in and
 # xdg-open, through which made files and folders are opened. The xcb and offscreen platform
 # plugins and the JPEG reader come with libqt6gui6; Wayland sessions use qt6-wayland when present.
+# The C and C++ run-times are asked for in the versions of Debian 12's compiler and C library,
+# which bound every symbol version a build there can need.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LEDGERINE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LEDGERINE_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libfreetype6 (>= 2.12), libpng16-16 (>= 1.6), libqpdf29 (>= 11.3), zlib1g (>= 1:1.2), libstdc++6 (>= 12), libgcc-s1 (>= 3.0), libc6 (>= 2.34), fonts-liberation2, xdg-utils")
+    "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libfreetype6 (>= 2.12), libpng16-16 (>= 1.6), libqpdf29 (>= 11.3), zlib1g (>= 1:1.2), libstdc++6 (>= 12), libgcc-s1 (>= 3.0), libc6 (>= 2.36), fonts-liberation2, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 # ledgerine-1.0.0-Linux-x86_64.tar.gz; the .deb keeps Debian's own name (DEB-DEFAULT above).

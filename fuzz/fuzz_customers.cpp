@@ -32,13 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(before.damaged() == !(parsed.ok() && parsed.value.is_array()));
     FUZZ_CHECK(before.records.size() == (before.damaged() ? 0 : parsed.value.size()));
 
+    // The selector's quick reading lists exactly the records that the full reading gives.
+    std::vector<CustomerListing> listed;
     for (const CustomerRecord &record : before.records) {
         if (const auto text = customer_entry_text(record)) {
             FUZZ_CHECK(!text->isEmpty());
             FUZZ_CHECK(*text == text->trimmed());
         }
-        (void)customer_search_entry_text(record);
+        if (record.is_object()) {
+            listed.push_back(record.listing());
+            (void)customer_search_entry_text(record.listing());
+        }
     }
+    FUZZ_CHECK(list_customers(path) == listed);
     const QString needle = QString::fromUtf8(needle_bytes);
     for (size_t index : search_customers(before.records, needle))
         FUZZ_CHECK(index < before.records.size() && before.records[index].is_object());

@@ -113,6 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     FUZZ_CHECK(!logo->isNull() && logo->format() == QImage::Format_RGBA8888);
     FUZZ_CHECK(static_cast<qint64>(logo->width()) * logo->height() <= max_logo_pixels);
+    // Past this size every step is the same code, only slower: the run's time goes further on
+    // more inputs. Large pictures have tests of their own.
+    if (static_cast<qint64>(logo->width()) * logo->height() > 1'000'000)
+        return 0;
 
     const QImage cropped = crop_transparent_edges(*logo);
     check_crop(*logo, cropped);

@@ -6,7 +6,7 @@
 #   scripts/check_package.sh [BUILD_DIR]        BUILD_DIR defaults to ./build
 #
 # The build folder should be configured with -DCMAKE_INSTALL_PREFIX=/usr, the prefix of the
-# package. Needs cmake/cpack, dpkg-deb and readelf; uses strace, desktop-file-validate and
+# package. Needs cmake/cpack, dpkg-deb, readelf and objdump; uses strace, desktop-file-validate and
 # appstreamcli for extra checks when they are installed.
 set -euo pipefail
 
@@ -26,7 +26,7 @@ expect() {
 }
 
 [ -f "$build_dir/CMakeCache.txt" ] || die "$build_dir is not a configured build folder"
-for tool in cmake cpack dpkg-deb readelf; do
+for tool in cmake cpack dpkg-deb readelf objdump; do
     command -v "$tool" >/dev/null || die "$tool is needed"
 done
 
@@ -93,6 +93,16 @@ for needed in $(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
         fail "$needed comes from $owner, which Depends does not name"
     fi
 done
+
+# The newest C library symbol the program uses must be covered by the libc6 version asked for.
+libc_needed=$(objdump -T "$exe" 2>/dev/null | grep -oE 'GLIBC_[0-9]+(\.[0-9]+)+' | sed 's/GLIBC_//' | sort -uV | tail -n1)
+libc_declared=$(printf '%s\n' "$depends" | sed -n 's/.*libc6 (>= \([0-9.]*\)).*/\1/p')
+if [ -n "$libc_needed" ]; then
+    newest=$(printf '%s\n%s\n' "$libc_needed" "${libc_declared:-0}" | sort -V | tail -n1)
+    expect "libc6 (>= ${libc_declared}) covers GLIBC_$libc_needed" \
+        "the program needs GLIBC_$libc_needed but Depends asks for libc6 (>= ${libc_declared:-nothing})" \
+        test "$newest" = "${libc_declared:-0}"
+fi
 
 say "== pictures and desktop files"
 # The program looks for its pictures in <bin>/../share/ledgerine.

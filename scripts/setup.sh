@@ -8,12 +8,13 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
     libfreetype-dev libpng-dev zlib1g-dev libqpdf-dev nlohmann-json3-dev
     libbenchmark-dev
-    fonts-liberation2 fonts-dejavu-core
+    fonts-liberation2 fonts-dejavu-core fonts-noto-color-emoji
     xvfb xauth
 )
 if [ "${LEDGERINE_DEV_TOOLS:-0}" = 1 ]; then
     # fuzzing, PDF checks and screenshots
-    packages+=(clang libclang-rt-14-dev qpdf poppler-utils x11-apps imagemagick)
+    packages+=(clang libclang-rt-14-dev qpdf poppler-utils x11-apps imagemagick
+        desktop-file-utils appstream strace)
 fi
 
 missing=()

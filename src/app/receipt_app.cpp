@@ -24,6 +24,7 @@
 #include "app/resource_path.h"
 #include "app/theme_sheets.h"
 #include "model/currency.h"
+#include "storage/folders.h"
 
 namespace {
 
@@ -49,21 +50,13 @@ QGridLayout *form_grid()
     return grid;
 }
 
-// Creates a folder with its parents; the user-facing reason when that fails.
+// The folder as the user should read it in the start-up warning, with why it failed.
 std::optional<QString> create_folder(const QString &path)
 {
-    if (QDir().mkpath(path))
+    const FolderResult made = make_folder(path);
+    if (made.ok())
         return std::nullopt;
-    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    QFileInfo probe(path);
-    while (!probe.exists() && probe.absoluteFilePath() != probe.absolutePath())
-        probe = QFileInfo(probe.absolutePath());
-    const QString reason = probe.exists() && !probe.isDir()
-        ? QStringLiteral("%1 is a file, not a folder").arg(QDir::toNativeSeparators(probe.absoluteFilePath()))
-        : probe.exists() && !probe.isWritable()
-        ? QStringLiteral("no permission to write in %1").arg(QDir::toNativeSeparators(probe.absoluteFilePath()))
-        : QStringLiteral("the drive or parent folder is not available");
-    return shown + QStringLiteral(" (") + reason + QLatin1Char(')');
+    return absolute_folder_text(path) + QStringLiteral(": ") + made.error;
 }
 
 void add_row(QGridLayout *grid, int row, const QString &label, QWidget *field, QWidget *parent)
@@ -502,11 +495,13 @@ QWidget *ReceiptApp::build_actions_box()
 
     const QString folder_look = QStringLiteral("font-size: 11px; color: #64748b;");
     output_folder_label = new QLabel(
-        QStringLiteral("Output Folder: ") + QFileInfo(output_folder).absoluteFilePath(), box);
+        QStringLiteral("Output Folder: ") + absolute_folder_text(output_folder), box);
+    output_folder_label->setTextFormat(Qt::PlainText); // a folder name is never markup
     output_folder_label->setWordWrap(true);
     output_folder_label->setStyleSheet(folder_look);
     data_folder_label = new QLabel(
-        QStringLiteral("Data Folder: ") + QFileInfo(data_folder).absoluteFilePath(), box);
+        QStringLiteral("Data Folder: ") + absolute_folder_text(data_folder), box);
+    data_folder_label->setTextFormat(Qt::PlainText);
     data_folder_label->setWordWrap(true);
     data_folder_label->setStyleSheet(folder_look);
     layout->addWidget(output_folder_label);

@@ -231,7 +231,7 @@ private:
 
     PlatformSeams seams_;
 
-    // The card's decoded, scaled logo, kept between refreshes (defined in receipt_app_preview.cpp).
+    // The card's decoded, scaled logo, kept between refreshes (app/preview_logo_cache.h).
     struct PreviewLogoCache;
     std::unique_ptr<PreviewLogoCache> preview_logo_cache_;
     std::shared_ptr<class PageLogoCache> page_logo_cache_; // the page's logo between generations

@@ -22,7 +22,7 @@ const QString kNoCustomerEntry = QStringLiteral("Select saved customer");
 // A selector entry: the text it shows and the record it carries.
 struct CustomerEntry {
     QString text;
-    const CustomerRecord *record;
+    const CustomerListing *customer;
 };
 
 // Refills the saved-customer selector without running load_selected_customer: the entries go in
@@ -37,24 +37,24 @@ void fill_customer_selector(QComboBox *selector, const std::vector<CustomerEntry
         items.reserve(static_cast<qsizetype>(entries.size()));
         for (const CustomerEntry &entry : entries) {
             auto *item = new QStandardItem(entry.text); // owned by the model from appendRows on
-            item->setData(QVariant::fromValue(*entry.record), Qt::UserRole);
+            item->setData(QVariant::fromValue(*entry.customer), Qt::UserRole);
             items.append(item);
         }
         model->invisibleRootItem()->appendRows(items);
     } else {
         for (const CustomerEntry &entry : entries)
-            selector->addItem(entry.text, QVariant::fromValue(*entry.record));
+            selector->addItem(entry.text, QVariant::fromValue(*entry.customer));
     }
     selector->setCurrentIndex(0);
 }
 
-// The record the current entry carries; none for the first entry or an entry without one.
-std::optional<CustomerRecord> carried_record(const QComboBox *selector, int index)
+// The customer an entry carries; none for the first entry or an entry without one.
+std::optional<CustomerListing> carried_customer(const QComboBox *selector, int index)
 {
     const QVariant data = selector->itemData(index);
-    if (data.metaType() != QMetaType::fromType<CustomerRecord>())
+    if (data.metaType() != QMetaType::fromType<CustomerListing>())
         return std::nullopt;
-    return data.value<CustomerRecord>();
+    return data.value<CustomerListing>();
 }
 
 void select_text(QComboBox *selector, const QString &text)
@@ -92,30 +92,29 @@ void ReceiptApp::save_business_profile()
 
     if (profile.business_name.isEmpty()) {
         prompter().warning(this, QStringLiteral("Missing Field"),
-                           QStringLiteral("Please enter business name before saving profile."));
+            QStringLiteral("Please enter business name before saving profile."));
         return;
     }
     if (const WriteResult written = write_json_file(profile_file, business_profile_json(profile));
         !written.ok()) {
         prompter().critical(this, QStringLiteral("Save Error"),
-                            QStringLiteral("Could not save profile.\n") + written.error);
+            QStringLiteral("Could not save profile.\n") + written.error);
         return;
     }
     prompter().information(this, QStringLiteral("Profile Saved"),
-                           QStringLiteral("Business profile saved successfully to:\n")
-                               + profile_file);
+        QStringLiteral("Business profile saved successfully to:\n") + profile_file);
 }
 
 void ReceiptApp::load_business_profile()
 {
     if (!QFileInfo::exists(profile_file)) {
         prompter().information(this, QStringLiteral("No Profile Found"),
-                               QStringLiteral("No saved business profile found yet."));
+            QStringLiteral("No saved business profile found yet."));
         return;
     }
     const auto load_error = [this](const QString &reason) {
         prompter().critical(this, QStringLiteral("Load Error"),
-                            QStringLiteral("Could not load profile.\n") + reason);
+            QStringLiteral("Could not load profile.\n") + reason);
     };
     const JsonReadResult read = read_json_file(profile_file);
     if (!read.ok()) {
@@ -128,25 +127,57 @@ void ReceiptApp::load_business_profile()
     // preview); a value of the wrong type stops the filling where it stands.
     for (int i = 0; i < loaded.fields_read; ++i) {
         switch (static_cast<ProfileField>(i)) {
-        case ProfileField::business_name: business_name_input->setText(p.business_name); break;
-        case ProfileField::tagline: tagline_input->setText(p.tagline); break;
-        case ProfileField::address: address_input->setText(p.address); break;
-        case ProfileField::email: email_input->setText(p.email); break;
-        case ProfileField::phone: phone_input->setText(p.phone); break;
-        case ProfileField::tin: tin_input->setText(p.tin); break;
-        case ProfileField::cac_number: cac_input->setText(p.cac_number); break;
-        case ProfileField::website: website_input->setText(p.website); break;
+        case ProfileField::business_name:
+            business_name_input->setText(p.business_name);
+            break;
+        case ProfileField::tagline:
+            tagline_input->setText(p.tagline);
+            break;
+        case ProfileField::address:
+            address_input->setText(p.address);
+            break;
+        case ProfileField::email:
+            email_input->setText(p.email);
+            break;
+        case ProfileField::phone:
+            phone_input->setText(p.phone);
+            break;
+        case ProfileField::tin:
+            tin_input->setText(p.tin);
+            break;
+        case ProfileField::cac_number:
+            cac_input->setText(p.cac_number);
+            break;
+        case ProfileField::website:
+            website_input->setText(p.website);
+            break;
         case ProfileField::business_header_line:
             business_header_line_input->setText(p.business_header_line);
             break;
-        case ProfileField::template_name: select_text(template_selector_input, p.template_name); break;
-        case ProfileField::currency_name: select_text(currency_selector_input, p.currency_name); break;
-        case ProfileField::document_type: select_text(document_type_input, p.document_type); break;
-        case ProfileField::vat_percent: vat_percent_input->setText(p.vat_percent); break;
-        case ProfileField::account_name: account_name_input->setText(p.account_name); break;
-        case ProfileField::account_number: account_number_input->setText(p.account_number); break;
-        case ProfileField::bank_name: bank_name_input->setText(p.bank_name); break;
-        case ProfileField::receipt_notes: receipt_notes_input->setPlainText(p.receipt_notes); break;
+        case ProfileField::template_name:
+            select_text(template_selector_input, p.template_name);
+            break;
+        case ProfileField::currency_name:
+            select_text(currency_selector_input, p.currency_name);
+            break;
+        case ProfileField::document_type:
+            select_text(document_type_input, p.document_type);
+            break;
+        case ProfileField::vat_percent:
+            vat_percent_input->setText(p.vat_percent);
+            break;
+        case ProfileField::account_name:
+            account_name_input->setText(p.account_name);
+            break;
+        case ProfileField::account_number:
+            account_number_input->setText(p.account_number);
+            break;
+        case ProfileField::bank_name:
+            bank_name_input->setText(p.bank_name);
+            break;
+        case ProfileField::receipt_notes:
+            receipt_notes_input->setPlainText(p.receipt_notes);
+            break;
         case ProfileField::show_payment_details:
             show_payment_details_checkbox->setChecked(p.show_payment_details);
             break;
@@ -168,7 +199,7 @@ void ReceiptApp::load_business_profile()
     }
     update_live_preview();
     prompter().information(this, QStringLiteral("Profile Loaded"),
-                           QStringLiteral("Business profile loaded successfully."));
+        QStringLiteral("Business profile loaded successfully."));
 }
 
 void ReceiptApp::load_customers_into_dropdown()
@@ -176,24 +207,24 @@ void ReceiptApp::load_customers_into_dropdown()
     // Emptying a search field that held text runs filter_customers first; the plain filling
     // below then replaces what it listed.
     customer_search_input->clear();
-    const CustomerList records = load_customers_from_file(customers_file);
+    const std::vector<CustomerListing> customers = list_customers(customers_file);
     std::vector<CustomerEntry> entries;
-    entries.reserve(records.size());
-    for (const CustomerRecord &record : records) {
-        if (std::optional<QString> text = customer_entry_text(record))
-            entries.push_back({std::move(*text), &record});
+    entries.reserve(customers.size());
+    for (const CustomerListing &customer : customers) {
+        if (std::optional<QString> text = customer_entry_text(customer))
+            entries.push_back({ std::move(*text), &customer });
     }
     fill_customer_selector(customer_selector_input, entries);
 }
 
 void ReceiptApp::filter_customers()
 {
-    const CustomerList records = load_customers_from_file(customers_file);
-    const std::vector<size_t> found = search_customers(records, customer_search_input->text());
+    const std::vector<CustomerListing> customers = list_customers(customers_file);
+    const std::vector<size_t> found = search_customers(customers, customer_search_input->text());
     std::vector<CustomerEntry> entries;
     entries.reserve(found.size());
     for (const size_t index : found)
-        entries.push_back({customer_search_entry_text(records[index]), &records[index]});
+        entries.push_back({ customer_search_entry_text(customers[index]), &customers[index] });
     fill_customer_selector(customer_selector_input, entries);
 }
 
@@ -202,21 +233,21 @@ void ReceiptApp::save_customer()
     const QString name = customer_name_input->text().trimmed();
     const QString phone = customer_phone_input->text().trimmed();
     if (name.isEmpty()) {
-        prompter().warning(this, QStringLiteral("Missing Name"),
-                           QStringLiteral("Please enter customer name."));
+        prompter().warning(
+            this, QStringLiteral("Missing Name"), QStringLiteral("Please enter customer name."));
         return;
     }
     CustomersRead before = read_customers(customers_file);
     CustomerList records = std::move(before.records);
     save_customer_into(records, name, phone);
-    const CustomersSaved saved =
-        replace_customers_file(customers_file, before, records, clock().now());
+    const CustomersSaved saved
+        = replace_customers_file(customers_file, before, records, clock().now());
     if (!saved.ok())
         return;
     tell_kept_copy(prompter(), this, customers_file, saved.kept.path);
     load_customers_into_dropdown();
-    prompter().information(this, QStringLiteral("Saved"),
-                           name + QStringLiteral(" saved successfully."));
+    prompter().information(
+        this, QStringLiteral("Saved"), name + QStringLiteral(" saved successfully."));
 }
 
 void ReceiptApp::load_selected_customer()
@@ -224,11 +255,12 @@ void ReceiptApp::load_selected_customer()
     const int index = customer_selector_input->currentIndex();
     if (index <= 0)
         return;
-    const std::optional<CustomerRecord> record = carried_record(customer_selector_input, index);
-    if (!record)
+    const std::optional<CustomerListing> customer
+        = carried_customer(customer_selector_input, index);
+    if (!customer)
         return;
-    customer_name_input->setText(record->name());
-    customer_phone_input->setText(record->phone());
+    customer_name_input->setText(customer->name);
+    customer_phone_input->setText(customer->phone);
     update_live_preview();
 }
 
@@ -237,22 +269,23 @@ void ReceiptApp::delete_selected_customer()
     const int index = customer_selector_input->currentIndex();
     if (index <= 0) {
         prompter().warning(this, QStringLiteral("No Selection"),
-                           QStringLiteral("Please select a saved customer to delete."));
+            QStringLiteral("Please select a saved customer to delete."));
         return;
     }
-    const std::optional<CustomerRecord> record = carried_record(customer_selector_input, index);
-    if (!record) {
+    const std::optional<CustomerListing> customer
+        = carried_customer(customer_selector_input, index);
+    if (!customer) {
         prompter().warning(this, QStringLiteral("Invalid Selection"),
-                           QStringLiteral("Could not read selected customer."));
+            QStringLiteral("Could not read selected customer."));
         return;
     }
-    const QString name = record->name().trimmed();
-    const QString phone = record->phone().trimmed();
+    const QString name = customer->name.trimmed();
+    const QString phone = customer->phone.trimmed();
     CustomersRead before = read_customers(customers_file);
     CustomerList records = std::move(before.records);
     remove_customers(records, name, phone);
-    const CustomersSaved saved =
-        replace_customers_file(customers_file, before, records, clock().now());
+    const CustomersSaved saved
+        = replace_customers_file(customers_file, before, records, clock().now());
     if (!saved.ok())
         return;
     tell_kept_copy(prompter(), this, customers_file, saved.kept.path);
@@ -260,8 +293,8 @@ void ReceiptApp::delete_selected_customer()
     customer_selector_input->setCurrentIndex(0);
     customer_name_input->clear();
     customer_phone_input->clear();
-    prompter().information(this, QStringLiteral("Deleted"),
-                           name + QStringLiteral(" deleted successfully."));
+    prompter().information(
+        this, QStringLiteral("Deleted"), name + QStringLiteral(" deleted successfully."));
 }
 
 void ReceiptApp::view_receipt_history()
@@ -269,16 +302,16 @@ void ReceiptApp::view_receipt_history()
     const HistoryText history = read_history_text(history_file);
     switch (history.status) {
     case HistoryText::Status::missing:
-        prompter().information(this, QStringLiteral("No History"),
-                               QStringLiteral("No receipt history found yet."));
+        prompter().information(
+            this, QStringLiteral("No History"), QStringLiteral("No receipt history found yet."));
         return;
     case HistoryText::Status::empty:
-        prompter().information(this, QStringLiteral("No History"),
-                               QStringLiteral("Receipt history is empty."));
+        prompter().information(
+            this, QStringLiteral("No History"), QStringLiteral("Receipt history is empty."));
         return;
     case HistoryText::Status::failed:
         prompter().critical(this, QStringLiteral("History Error"),
-                            QStringLiteral("Could not open receipt history.\n") + history.error);
+            QStringLiteral("Could not open receipt history.\n") + history.error);
         return;
     case HistoryText::Status::ok:
         break;

@@ -21,8 +21,8 @@ QString ReceiptApp::get_default_user_output_dir() const
 
 void ReceiptApp::load_app_settings()
 {
-    const AppSettings settings =
-        ::load_app_settings(kSettingsFileName, {output_folder, data_folder, current_theme});
+    const AppSettings settings
+        = ::load_app_settings(kSettingsFileName, { output_folder, data_folder, current_theme });
     output_folder = settings.output_folder;
     data_folder = settings.data_folder;
     current_theme = settings.theme;
@@ -33,36 +33,36 @@ void ReceiptApp::save_app_settings()
 {
     // Settings are a convenience: a folder without write access must not stand in the way of
     // the action that changed them, so a failure is not reported.
-    ::save_app_settings({output_folder, data_folder, current_theme}, settings_file,
-                        kSettingsFileName);
+    ::save_app_settings(
+        { output_folder, data_folder, current_theme }, settings_file, kSettingsFileName);
 }
 
 void ReceiptApp::choose_output_folder()
 {
-    const QString chosen = prompter().choose_folder(this, QStringLiteral("Choose Output Folder"),
-                                                    output_folder);
+    const QString chosen
+        = prompter().choose_folder(this, QStringLiteral("Choose Output Folder"), output_folder);
     if (chosen.isEmpty())
         return;
     output_folder = chosen;
     make_folder(output_folder);
     save_app_settings();
-    output_folder_label->setText(QStringLiteral("Output Folder: ")
-                                 + absolute_folder_text(output_folder));
+    output_folder_label->setText(
+        QStringLiteral("Output Folder: ") + absolute_folder_text(output_folder));
     prompter().information(this, QStringLiteral("Output Folder Updated"),
-                           QStringLiteral("Receipts will now be saved to:\n") + chosen);
+        QStringLiteral("Receipts will now be saved to:\n") + chosen);
 }
 
 void ReceiptApp::choose_data_folder()
 {
-    const QString chosen = prompter().choose_folder(this, QStringLiteral("Choose Data Folder"),
-                                                    data_folder);
+    const QString chosen
+        = prompter().choose_folder(this, QStringLiteral("Choose Data Folder"), data_folder);
     if (chosen.isEmpty())
         return;
-    const QString old_files[] = {profile_file, history_file, customers_file};
+    const QString old_files[] = { profile_file, history_file, customers_file };
     data_folder = chosen;
     make_folder(data_folder);
     derive_data_files();
-    const QString new_files[] = {profile_file, history_file, customers_file};
+    const QString new_files[] = { profile_file, history_file, customers_file };
     // The old files stay where they are; a file the new folder already has wins.
     for (size_t i = 0; i < std::size(old_files); ++i) {
         if (!QFileInfo::exists(old_files[i]) || QFileInfo::exists(new_files[i]))
@@ -75,7 +75,7 @@ void ReceiptApp::choose_data_folder()
     load_customers_into_dropdown();
     data_folder_label->setText(QStringLiteral("Data Folder: ") + absolute_folder_text(data_folder));
     prompter().information(this, QStringLiteral("Data Folder Updated"),
-                           QStringLiteral("App data will now be stored in:\n") + chosen);
+        QStringLiteral("App data will now be stored in:\n") + chosen);
 }
 
 QString ReceiptApp::get_receipt_save_folder()

@@ -42,7 +42,7 @@ Rgb Canvas::pixel(int x, int y) const
     if (x < 0 || y < 0 || x >= width() || y >= height())
         return {};
     const std::uint8_t *p = m_image.constScanLine(y) + 4 * x;
-    return {p[0], p[1], p[2]};
+    return { p[0], p[1], p[2] };
 }
 
 int Canvas::alpha(int x, int y) const
@@ -116,7 +116,8 @@ void Canvas::fill_rounded_rect(int x0, int y0, int x1, int y1, int radius, Rgb c
         int inset = 0;
         if (dy > 0) {
             // The smallest dx with dx^2 + dy^2 <= limit gives the row's first covered column.
-            long long dx_max = static_cast<long long>(std::sqrt(static_cast<double>(limit - 1LL * dy * dy)));
+            long long dx_max
+                = static_cast<long long>(std::sqrt(static_cast<double>(limit - 1LL * dy * dy)));
             while (dx_max * dx_max + 1LL * dy * dy > limit)
                 --dx_max;
             while ((dx_max + 1) * (dx_max + 1) + 1LL * dy * dy <= limit)
@@ -133,13 +134,13 @@ void Canvas::draw_line(int x0, int y0, int x1, int y1, Rgb colour, int line_widt
         return;
     const int before = floor_half(line_width - 1); // rows (columns) of the band before the line
     if (y0 == y1) {
-        fill_rect(std::min(x0, x1), y0 - before, std::max(x0, x1), y0 - before + line_width - 1,
-                  colour);
+        fill_rect(
+            std::min(x0, x1), y0 - before, std::max(x0, x1), y0 - before + line_width - 1, colour);
         return;
     }
     if (x0 == x1) {
-        fill_rect(x0 - before, std::min(y0, y1), x0 - before + line_width - 1, std::max(y0, y1),
-                  colour);
+        fill_rect(
+            x0 - before, std::min(y0, y1), x0 - before + line_width - 1, std::max(y0, y1), colour);
         return;
     }
     // A slanted line: every pixel whose centre lies within the band across the segment.
@@ -187,8 +188,8 @@ void Canvas::paste(const QImage &image, int x, int y)
     }
 }
 
-void Canvas::blend_mask(int x, int y, const std::uint8_t *mask, int mask_width, int mask_height,
-                        int stride, Rgb colour)
+void Canvas::blend_mask(
+    int x, int y, const std::uint8_t *mask, int mask_width, int mask_height, int stride, Rgb colour)
 {
     if (!mask || mask_width <= 0 || mask_height <= 0)
         return;

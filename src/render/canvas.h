@@ -72,7 +72,7 @@ public:
     // 255 = replaced); the mask's top-left pixel lands at (x, y). `stride` is the byte
     // distance between mask rows. Used for anti-aliased text.
     void blend_mask(int x, int y, const std::uint8_t *mask, int mask_width, int mask_height,
-                    int stride, Rgb colour);
+        int stride, Rgb colour);
 
     // One pixel mixed with `colour` at weight `coverage` (0 to 255).
     void blend_pixel(int x, int y, Rgb colour, int coverage);

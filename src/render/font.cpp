@@ -12,35 +12,24 @@
 #include FT_SIZES_H
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 
 namespace font_detail {
+
 // The compiled-in font, generated at build time from a TrueType file.
 extern const unsigned char builtin_font_data[];
 extern const unsigned long long builtin_font_data_size;
-} // namespace font_detail
 
-namespace font_detail {
-
-struct Library {
-    FT_Library handle = nullptr;
-    Library() { FT_Init_FreeType(&handle); }
-    ~Library()
-    {
-        if (handle)
-            FT_Done_FreeType(handle);
-    }
-    Library(const Library &) = delete;
-    Library &operator=(const Library &) = delete;
-};
+using Library = std::shared_ptr<FT_LibraryRec_>;
 
 // One opened font file. A FreeType face is not safe to use from two threads at once, so every
 // use goes through its mutex.
 struct FaceFile {
-    std::shared_ptr<Library> library;
+    Library library; // outlives the face: members are destroyed in reverse order
     QByteArray data; // the file's bytes, kept alive for FreeType; empty for the built-in font
     FT_Face face = nullptr;
     std::mutex mutex;
@@ -62,6 +51,7 @@ struct SizedFace {
     bool bold = false;
     bool builtin = false;
     QString path;
+    QString key; // the file's cache key: path, time and length
     int ascender = 0;
     std::unordered_map<char32_t, FontGlyph> glyphs; // guarded by file->mutex
 
@@ -84,25 +74,27 @@ using font_detail::SizedFace;
 
 namespace {
 
+// Enough for every size and weight a page asks for; beyond it the caches start afresh (fonts
+// handed out keep their own faces alive).
 constexpr std::size_t max_cached_sizes = 512;
+constexpr std::size_t max_cached_files = 16;
 
 int round_26_6(FT_Pos value)
 {
     return static_cast<int>((value + 32) >> 6);
 }
 
-int floor_26_6(FT_Pos value)
+font_detail::Library make_library()
 {
-    return static_cast<int>(value >> 6); // arithmetic shift floors negative values too
+    FT_Library handle = nullptr;
+    if (FT_Init_FreeType(&handle) != 0)
+        return {};
+    return font_detail::Library(handle, [](FT_Library library) { FT_Done_FreeType(library); });
 }
 
-int ceil_26_6(FT_Pos value)
-{
-    return static_cast<int>((value + 63) >> 6);
-}
-
-std::shared_ptr<FaceFile> open_face(const std::shared_ptr<font_detail::Library> &library,
-                                    QByteArray data, const unsigned char *bytes, qint64 length)
+// A face from the file's bytes (`data`), or from static bytes when `data` is empty.
+std::shared_ptr<FaceFile> open_face(const font_detail::Library &library, QByteArray data,
+    const unsigned char *bytes = nullptr, qint64 length = 0)
 {
     auto file = std::make_shared<FaceFile>();
     file->library = library;
@@ -111,15 +103,14 @@ std::shared_ptr<FaceFile> open_face(const std::shared_ptr<font_detail::Library> 
         bytes = reinterpret_cast<const unsigned char *>(file->data.constData());
         length = file->data.size();
     }
-    if (!library->handle || !bytes || length <= 0)
-        return {};
-    if (FT_New_Memory_Face(library->handle, bytes, static_cast<FT_Long>(length), 0, &file->face)
-        != 0) {
+    if (!library || !bytes || length <= 0
+        || FT_New_Memory_Face(library.get(), bytes, static_cast<FT_Long>(length), 0, &file->face)
+            != 0) {
         file->face = nullptr;
         return {};
     }
     if (!FT_IS_SCALABLE(file->face))
-        return {}; // only TrueType outlines can be set at any pixel size
+        return {}; // only outline fonts can be set at any pixel size
     return file;
 }
 
@@ -141,41 +132,37 @@ std::shared_ptr<SizedFace> make_sized(std::shared_ptr<FaceFile> file, int pixel_
     return sized;
 }
 
+// Hinted outlines only: embedded bitmap strikes would bring unsmoothed glyphs onto the page.
 FontGlyph load_glyph(SizedFace &sized, char32_t code_point)
 {
     FontGlyph glyph;
     FT_Face face = sized.file->face;
     FT_Activate_Size(sized.size);
     const FT_UInt index = FT_Get_Char_Index(face, code_point);
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
         return glyph;
     FT_GlyphSlot slot = face->glyph;
     glyph.advance = round_26_6(slot->metrics.horiAdvance);
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
-        FT_BBox box;
-        FT_Outline_Get_CBox(&slot->outline, &box);
-        glyph.ink_x_min = floor_26_6(box.xMin);
-        glyph.ink_y_min = floor_26_6(box.yMin);
-        glyph.ink_x_max = ceil_26_6(box.xMax);
-        glyph.ink_y_max = ceil_26_6(box.yMax);
-    }
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0)
+        return glyph;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    glyph.ink_x_min = static_cast<int>(box.xMin >> 6); // floor, for negative values too
+    glyph.ink_y_min = static_cast<int>(box.yMin >> 6);
+    glyph.ink_x_max = static_cast<int>((box.xMax + 63) >> 6); // ceil
+    glyph.ink_y_max = static_cast<int>((box.yMax + 63) >> 6);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
         return glyph;
-    const FT_Bitmap &bitmap = slot->bitmap;
+    const FT_Bitmap &bitmap = slot->bitmap; // 8-bit coverage for an anti-aliased outline
     glyph.bitmap_left = slot->bitmap_left;
     glyph.bitmap_top = slot->bitmap_top;
     glyph.width = static_cast<int>(bitmap.width);
     glyph.rows = static_cast<int>(bitmap.rows);
     glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
     for (int y = 0; y < glyph.rows; ++y) {
-        const unsigned char *row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
-        std::uint8_t *out = glyph.coverage.data() + static_cast<std::size_t>(y) * glyph.width;
-        for (int x = 0; x < glyph.width; ++x) {
-            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
-                out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-            else
-                out[x] = row[x];
-        }
+        std::memcpy(glyph.coverage.data() + static_cast<std::size_t>(y) * glyph.width,
+            bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch,
+            static_cast<std::size_t>(glyph.width));
     }
     return glyph;
 }
@@ -188,12 +175,12 @@ struct Candidate {
 
 // The requested files first, then the metric-compatible substitutes that free systems carry.
 constexpr Candidate candidates[] = {
-    {"C:/Windows/Fonts/arial.ttf", "C:/Windows/Fonts/arialbd.ttf", true},
-    {"C:/Windows/Fonts/calibri.ttf", "C:/Windows/Fonts/calibrib.ttf", true},
-    {"arial.ttf", "arialbd.ttf", true},
-    {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", false},
-    {"Arimo-Regular.ttf", "Arimo-Bold.ttf", false},
-    {"Carlito-Regular.ttf", "Carlito-Bold.ttf", false},
+    { "C:/Windows/Fonts/arial.ttf", "C:/Windows/Fonts/arialbd.ttf", true },
+    { "C:/Windows/Fonts/calibri.ttf", "C:/Windows/Fonts/calibrib.ttf", true },
+    { "arial.ttf", "arialbd.ttf", true },
+    { "LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", false },
+    { "Arimo-Regular.ttf", "Arimo-Bold.ttf", false },
+    { "Carlito-Regular.ttf", "Carlito-Bold.ttf", false },
 };
 
 // Process-wide font state: the opened faces, the sizes and the folder search. Kept in one
@@ -210,10 +197,12 @@ public:
     {
         std::lock_guard lock(m_mutex);
         if (size >= 1) {
+            const QDir working_folder = QDir::current();
             for (const Candidate &candidate : candidates) {
                 const QString name = QLatin1String(bold ? candidate.bold : candidate.regular);
                 if (candidate.by_path) {
-                    if (auto sized = sized_from_file(name, size, bold))
+                    if (auto sized
+                        = sized_from_file(working_folder.absoluteFilePath(name), size, bold))
                         return sized;
                 }
                 const QString found = find_locked(QFileInfo(name).fileName());
@@ -224,6 +213,16 @@ public:
             }
         }
         return builtin_locked();
+    }
+
+    // The same opened file at another size, without touching the disk; null when it does not
+    // open at that size.
+    std::shared_ptr<SizedFace> resized(const SizedFace &face, int size)
+    {
+        std::lock_guard lock(m_mutex);
+        if (face.builtin || !face.file || size < 1)
+            return {};
+        return sized_from_face(face.file, face.key, face.path, size, face.bold);
     }
 
     std::shared_ptr<SizedFace> builtin()
@@ -246,7 +245,10 @@ public:
     }
 
 private:
-    FontRegistry() : m_library(std::make_shared<font_detail::Library>()) {}
+    FontRegistry()
+        : m_library(make_library())
+    {
+    }
 
     QString find_locked(const QString &file_name)
     {
@@ -264,7 +266,7 @@ private:
             if (folder.isEmpty() || !QFileInfo(folder).isDir())
                 continue;
             QStringList paths;
-            QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+            QDirIterator it(QDir(folder).absolutePath(), QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext())
                 paths << it.next();
             paths.sort();
@@ -277,18 +279,16 @@ private:
         return index;
     }
 
+    // `path` is absolute: with a single status query per file, a request stays cheap.
     std::shared_ptr<SizedFace> sized_from_file(const QString &path, int size, bool bold)
     {
         const QFileInfo info(path);
         if (!info.isFile())
             return {};
         // A file replaced on disk is a different font: the key holds its time and length.
-        const QString key = info.absoluteFilePath() + QLatin1Char('\n')
+        const QString key = info.filePath() + QLatin1Char('\n')
             + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n')
             + QString::number(info.size());
-        const auto sized_key = std::make_pair(key, size);
-        if (auto it = m_sizes.find(sized_key); it != m_sizes.end())
-            return it->second;
         std::shared_ptr<FaceFile> file;
         if (auto it = m_files.find(key); it != m_files.end()) {
             file = it->second;
@@ -297,18 +297,32 @@ private:
             if (!handle.open(QIODevice::ReadOnly))
                 return {};
             QByteArray data = handle.readAll();
-            file = open_face(m_library, std::move(data), nullptr, 0);
+            file = open_face(m_library, std::move(data));
             if (!file)
                 return {};
+            if (m_files.size() >= max_cached_files) {
+                m_files.clear();
+                m_sizes.clear();
+            }
             m_files.emplace(key, file);
         }
+        return sized_from_face(file, key, info.filePath(), size, bold);
+    }
+
+    std::shared_ptr<SizedFace> sized_from_face(const std::shared_ptr<FaceFile> &file,
+        const QString &key, const QString &path, int size, bool bold)
+    {
+        const auto sized_key = std::make_pair(key, size);
+        if (auto it = m_sizes.find(sized_key); it != m_sizes.end())
+            return it->second;
         auto sized = make_sized(file, size);
         if (!sized)
             return {};
         sized->bold = bold;
-        sized->path = info.absoluteFilePath();
+        sized->path = path;
+        sized->key = key;
         if (m_sizes.size() >= max_cached_sizes)
-            m_sizes.clear(); // fonts handed out keep their own faces alive
+            m_sizes.clear();
         m_sizes.emplace(sized_key, sized);
         return sized;
     }
@@ -317,7 +331,7 @@ private:
     {
         if (!m_builtin) {
             auto file = open_face(m_library, {}, font_detail::builtin_font_data,
-                                  static_cast<qint64>(font_detail::builtin_font_data_size));
+                static_cast<qint64>(font_detail::builtin_font_data_size));
             if (file)
                 m_builtin = make_sized(file, builtin_font_size);
             if (!m_builtin) {
@@ -332,7 +346,7 @@ private:
     }
 
     std::mutex m_mutex;
-    std::shared_ptr<font_detail::Library> m_library;
+    font_detail::Library m_library;
     std::optional<QStringList> m_folder_override;
     std::optional<QHash<QString, QString>> m_index;
     std::map<QString, std::shared_ptr<FaceFile>> m_files;
@@ -342,9 +356,15 @@ private:
 
 } // namespace
 
-Font::Font() : m_face(FontRegistry::instance().builtin()) {}
+Font::Font()
+    : m_face(FontRegistry::instance().builtin())
+{
+}
 
-Font::Font(std::shared_ptr<SizedFace> face) : m_face(std::move(face)) {}
+Font::Font(std::shared_ptr<SizedFace> face)
+    : m_face(std::move(face))
+{
+}
 
 int Font::size() const
 {
@@ -389,6 +409,13 @@ Font get_font(int size, bool bold)
     return Font(FontRegistry::instance().get(size, bold));
 }
 
+Font resize_font(const Font &font, int size)
+{
+    if (auto sized = FontRegistry::instance().resized(*font.m_face, size))
+        return Font(std::move(sized));
+    return get_font(size, font.bold());
+}
+
 Font builtin_font()
 {
     return Font();
@@ -396,20 +423,21 @@ Font builtin_font()
 
 QStringList system_font_folders()
 {
-    const QString home = QDir::homePath();
 #if defined(Q_OS_WIN)
-    QStringList folders{qEnvironmentVariable("WINDIR", QStringLiteral("C:/Windows"))
-                        + QStringLiteral("/Fonts")};
+    QStringList folders { qEnvironmentVariable("WINDIR", QStringLiteral("C:/Windows"))
+        + QStringLiteral("/Fonts") };
     const QString local = qEnvironmentVariable("LOCALAPPDATA");
     if (!local.isEmpty())
         folders << local + QStringLiteral("/Microsoft/Windows/Fonts");
     return folders;
 #elif defined(Q_OS_MACOS)
-    return {QStringLiteral("/System/Library/Fonts"), QStringLiteral("/Library/Fonts"),
-            home + QStringLiteral("/Library/Fonts")};
+    const QString home = QDir::homePath();
+    return { QStringLiteral("/System/Library/Fonts"), QStringLiteral("/Library/Fonts"),
+        home + QStringLiteral("/Library/Fonts") };
 #else
-    return {QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts"),
-            home + QStringLiteral("/.local/share/fonts"), home + QStringLiteral("/.fonts")};
+    const QString home = QDir::homePath();
+    return { QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts"),
+        home + QStringLiteral("/.local/share/fonts"), home + QStringLiteral("/.fonts") };
 #endif
 }
 

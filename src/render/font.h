@@ -13,6 +13,11 @@
 //       Arimo (Arimo-Regular.ttf / Arimo-Bold.ttf), Carlito (Carlito-Regular.ttf /
 //       Carlito-Bold.ttf). When none opens: the font compiled into the program, at
 //       builtin_font_size whatever size and weight were asked for. A size below 1 opens no file.
+//   Font resize_font(const Font &font, int size);
+//       What get_font(size, font.bold()) gives, taken from the file that `font` came from
+//       without looking the candidates up again (the whole lookup runs only when that file
+//       does not open at the new size, or `font` is the built-in one). For loops that try
+//       one text at many sizes.
 //   Font builtin_font();
 //       The compiled-in font at its fixed size.
 //
@@ -58,11 +63,11 @@ public:
     // The compiled-in font at its fixed size.
     Font();
 
-    int size() const;          // pixel size in force (builtin_font_size for the built-in font)
-    bool bold() const;         // true only when a bold file was opened
+    int size() const; // pixel size in force (builtin_font_size for the built-in font)
+    bool bold() const; // true only when a bold file was opened
     bool is_builtin() const;
     QString file_path() const; // the opened file; empty for the built-in font
-    int ascender() const;      // the size's rounded ascender, whole pixels above the baseline
+    int ascender() const; // the size's rounded ascender, whole pixels above the baseline
 
     // The glyph of one code point (the font's missing-glyph form when it has none).
     const FontGlyph &glyph(char32_t code_point) const;
@@ -71,6 +76,7 @@ public:
 
 private:
     friend Font get_font(int size, bool bold);
+    friend Font resize_font(const Font &font, int size);
     explicit Font(std::shared_ptr<font_detail::SizedFace> face);
 
     std::shared_ptr<font_detail::SizedFace> m_face;
@@ -79,6 +85,7 @@ private:
 inline constexpr int builtin_font_size = 11;
 
 Font get_font(int size = 20, bool bold = false);
+Font resize_font(const Font &font, int size);
 Font builtin_font();
 
 QStringList system_font_folders();

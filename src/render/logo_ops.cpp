@@ -55,8 +55,10 @@ struct Plane {
     std::vector<std::uint8_t> data;
 
     Plane(int w, int h)
-        : width(w), height(h), stride((static_cast<std::size_t>(w) * 4 + chunk - 1) / chunk * chunk),
-          data(stride * static_cast<std::size_t>(h))
+        : width(w)
+        , height(h)
+        , stride((static_cast<std::size_t>(w) * 4 + chunk - 1) / chunk * chunk)
+        , data(stride * static_cast<std::size_t>(h))
     {
     }
     std::uint8_t *row(int y) { return data.data() + static_cast<std::size_t>(y) * stride; }
@@ -65,26 +67,6 @@ struct Plane {
         return data.data() + static_cast<std::size_t>(y) * stride;
     }
 };
-
-// One chunk of a row: acc += src * weight. The restrict qualifiers tell the compiler that
-// the bytes and the sums do not overlap, so it can vectorise.
-inline void accumulate_chunk(const std::uint8_t *__restrict src, float weight,
-                             float *__restrict acc)
-{
-    for (std::size_t j = 0; j < chunk; ++j)
-        acc[j] += static_cast<float>(src[j]) * weight;
-}
-
-// Rounds and clamps one chunk of sums to bytes, without branches so that it vectorises.
-inline void store_chunk(const float *__restrict sum, std::uint8_t *__restrict dst)
-{
-    for (std::size_t j = 0; j < chunk; ++j) {
-        float v = sum[j] + 0.5f;
-        v = v > 0.0f ? v : 0.0f;
-        v = v < 255.0f ? v : 255.0f;
-        dst[j] = static_cast<std::uint8_t>(static_cast<int>(v));
-    }
-}
 
 // One chunk of 4 pixels, every channel weighted: colours by their pixel's alpha and alpha by
 // 255, so that one division by 255 x (pixels summed) later gives each premultiplied channel.
@@ -97,18 +79,19 @@ inline void add_weighted_chunk(const std::uint8_t *__restrict src, std::uint32_t
     const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     const __m128i full = _mm_set1_epi16(255);
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
-    const __m128i halves[2] = {_mm_unpacklo_epi8(pixels, zero), _mm_unpackhi_epi8(pixels, zero)};
+    const __m128i halves[2] = { _mm_unpacklo_epi8(pixels, zero), _mm_unpackhi_epi8(pixels, zero) };
     for (int h = 0; h < 2; ++h) {
         const __m128i v = halves[h];
-        __m128i weight = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
-                                             _MM_SHUFFLE(3, 3, 3, 3));
-        weight = _mm_or_si128(_mm_andnot_si128(alpha_lanes, weight),
-                              _mm_and_si128(alpha_lanes, full));
+        __m128i weight = _mm_shufflehi_epi16(
+            _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        weight
+            = _mm_or_si128(_mm_andnot_si128(alpha_lanes, weight), _mm_and_si128(alpha_lanes, full));
         const __m128i product = _mm_mullo_epi16(v, weight);
         __m128i *out = reinterpret_cast<__m128i *>(sums + 8 * h);
-        _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), _mm_unpacklo_epi16(product, zero)));
-        _mm_storeu_si128(out + 1,
-                         _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_unpackhi_epi16(product, zero)));
+        _mm_storeu_si128(
+            out, _mm_add_epi32(_mm_loadu_si128(out), _mm_unpacklo_epi16(product, zero)));
+        _mm_storeu_si128(
+            out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_unpackhi_epi16(product, zero)));
     }
 #else
     for (std::size_t p = 0; p < chunk; p += 4) {
@@ -121,13 +104,29 @@ inline void add_weighted_chunk(const std::uint8_t *__restrict src, std::uint32_t
 #endif
 }
 
+// sums x scale to bytes, rounded, for one chunk; the loop vectorises. Floats hold the sums of
+// blocks up to 258 pixels exactly, and larger ones to far better than one level.
+inline void scale_chunk(
+    const std::uint32_t *__restrict sums, float scale, std::uint8_t *__restrict dst)
+{
+    for (std::size_t j = 0; j < chunk; ++j) {
+        const auto value = static_cast<float>(static_cast<std::int32_t>(sums[j]));
+        dst[j] = static_cast<std::uint8_t>(static_cast<int>(value * scale + 0.5f));
+    }
+}
+
+// Lanczos weights in fixed point: 14 fraction bits fit 16-bit lanes with the negative lobes,
+// and the weighted sums of bytes stay far inside 32 bits.
+constexpr int weight_bits = 14;
+
 struct Taps {
     int first = 0; // first source index
-    std::vector<float> weights;
+    std::vector<std::int16_t> weights;
 };
 
 // Lanczos taps of every output sample when the source span [0, in_extent) of `in_size`
-// samples becomes `out_size` samples.
+// samples becomes `out_size` samples. The rounded weights of each sample are corrected to sum
+// to exactly one, so a flat colour stays exactly that colour.
 std::vector<Taps> lanczos_taps(int in_size, double in_extent, int out_size)
 {
     const double scale = in_extent / out_size;
@@ -138,7 +137,8 @@ std::vector<Taps> lanczos_taps(int in_size, double in_extent, int out_size)
     for (int i = 0; i < out_size; ++i) {
         const double centre = (i + 0.5) * scale;
         const int first = std::max(static_cast<int>(centre - support + 0.5), 0);
-        const int last = std::min(static_cast<int>(centre + support + 0.5), in_size);
+        const int last
+            = std::max(std::min(static_cast<int>(centre + support + 0.5), in_size), first + 1);
         weights.clear();
         double total = 0.0;
         for (int x = first; x < last; ++x) {
@@ -147,29 +147,76 @@ std::vector<Taps> lanczos_taps(int in_size, double in_extent, int out_size)
         }
         Taps &t = taps[static_cast<std::size_t>(i)];
         t.first = first;
-        for (const double w : weights)
-            t.weights.push_back(static_cast<float>(total != 0.0 ? w / total : 0.0));
+        int sum = 0;
+        std::size_t largest = 0;
+        for (std::size_t k = 0; k < weights.size(); ++k) {
+            const double w = total != 0.0 ? weights[k] / total : (k == 0 ? 1.0 : 0.0);
+            t.weights.push_back(static_cast<std::int16_t>(std::lround(w * (1 << weight_bits))));
+            sum += t.weights.back();
+            if (t.weights[k] > t.weights[largest])
+                largest = k;
+        }
+        t.weights[largest]
+            = static_cast<std::int16_t>(t.weights[largest] + (1 << weight_bits) - sum);
     }
     return taps;
+}
+
+// One output row of the vertical pass: the rows weighted and summed, rounded and clamped to
+// bytes, over `bytes` bytes (a whole number of chunks).
+void filter_rows(const std::vector<const std::uint8_t *> &rows,
+    const std::vector<std::int16_t> &weights, std::size_t bytes, std::uint8_t *out)
+{
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    // Two rows at a time: their bytes interleaved as 16-bit pairs meet the pair of weights in
+    // one multiply-add. A chunk's sums stay in registers until its bytes are stored.
+    const std::size_t count = rows.size();
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi32(1 << (weight_bits - 1));
+    for (std::size_t k = 0; k < bytes; k += chunk) {
+        __m128i sum[4] = { bias, bias, bias, bias };
+        for (std::size_t t = 0; t < count; t += 2) {
+            const bool pair = t + 1 < count;
+            const auto wa = static_cast<std::uint16_t>(weights[t]);
+            const auto wb = static_cast<std::uint16_t>(pair ? weights[t + 1] : 0);
+            const __m128i w = _mm_set1_epi32(static_cast<int>((std::uint32_t { wb } << 16) | wa));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[t] + k));
+            const __m128i b
+                = pair ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[t + 1] + k)) : zero;
+            const __m128i a_lo = _mm_unpacklo_epi8(a, zero), a_hi = _mm_unpackhi_epi8(a, zero);
+            const __m128i b_lo = _mm_unpacklo_epi8(b, zero), b_hi = _mm_unpackhi_epi8(b, zero);
+            sum[0] = _mm_add_epi32(sum[0], _mm_madd_epi16(_mm_unpacklo_epi16(a_lo, b_lo), w));
+            sum[1] = _mm_add_epi32(sum[1], _mm_madd_epi16(_mm_unpackhi_epi16(a_lo, b_lo), w));
+            sum[2] = _mm_add_epi32(sum[2], _mm_madd_epi16(_mm_unpacklo_epi16(a_hi, b_hi), w));
+            sum[3] = _mm_add_epi32(sum[3], _mm_madd_epi16(_mm_unpackhi_epi16(a_hi, b_hi), w));
+        }
+        const __m128i low = _mm_packs_epi32(
+            _mm_srai_epi32(sum[0], weight_bits), _mm_srai_epi32(sum[1], weight_bits));
+        const __m128i high = _mm_packs_epi32(
+            _mm_srai_epi32(sum[2], weight_bits), _mm_srai_epi32(sum[3], weight_bits));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k), _mm_packus_epi16(low, high));
+    }
+#else
+    for (std::size_t k = 0; k < bytes; ++k) {
+        std::int32_t sum = 1 << (weight_bits - 1);
+        for (std::size_t t = 0; t < rows.size(); ++t)
+            sum += rows[t][k] * weights[t];
+        out[k] = static_cast<std::uint8_t>(std::clamp(sum >> weight_bits, 0, 255));
+    }
+#endif
 }
 
 Plane resample_vertical(const Plane &in, double in_extent, int out_height)
 {
     Plane out(in.width, out_height);
     const std::vector<Taps> taps = lanczos_taps(in.height, in_extent, out_height);
-    std::vector<float> sum(in.stride);
+    std::vector<const std::uint8_t *> rows;
     for (int j = 0; j < out_height; ++j) {
         const Taps &t = taps[static_cast<std::size_t>(j)];
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        int y = t.first;
-        for (const float w : t.weights) {
-            const std::uint8_t *src = in.row(y++);
-            for (std::size_t k = 0; k < in.stride; k += chunk)
-                accumulate_chunk(src + k, w, sum.data() + k);
-        }
-        std::uint8_t *dst = out.row(j);
-        for (std::size_t k = 0; k < in.stride; k += chunk)
-            store_chunk(sum.data() + k, dst + k);
+        rows.clear();
+        for (std::size_t k = 0; k < t.weights.size(); ++k)
+            rows.push_back(in.row(t.first + static_cast<int>(k)));
+        filter_rows(rows, t.weights, in.stride, out.row(j));
     }
     return out;
 }
@@ -182,7 +229,8 @@ Plane transposed(const Plane &in)
     for (int y = 0; y < in.height; ++y) {
         const std::uint8_t *src = in.row(y);
         for (int x = 0; x < in.width; ++x)
-            std::memcpy(out.row(x) + 4 * static_cast<std::size_t>(y), src + 4 * static_cast<std::size_t>(x), 4);
+            std::memcpy(out.row(x) + 4 * static_cast<std::size_t>(y),
+                src + 4 * static_cast<std::size_t>(x), 4);
     }
     return out;
 }
@@ -197,8 +245,10 @@ Plane premultiplied_reduced(const QImage &rgba, int fx, int fy)
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
     const std::size_t full_chunks = row_bytes / chunk * chunk;
     Plane out((width + fx - 1) / fx, (height + fy - 1) / fy);
-    // Sums of the block's rows, weighted as add_weighted_chunk does.
-    std::vector<std::uint32_t> column_sums(row_bytes + chunk);
+    // Sums of the block's rows, weighted as add_weighted_chunk does, and of whole blocks; both
+    // padded to whole chunks.
+    std::vector<std::uint32_t> column_sums(std::max(row_bytes + chunk, out.stride));
+    std::vector<std::uint32_t> block_sums(out.stride);
     for (int oy = 0; oy < out.height; ++oy) {
         std::fill(column_sums.begin(), column_sums.end(), 0u);
         const int y_end = std::min(height, (oy + 1) * fy);
@@ -213,29 +263,32 @@ Plane premultiplied_reduced(const QImage &rgba, int fx, int fy)
                 add_weighted_chunk(tail, column_sums.data() + full_chunks);
             }
         }
-        std::uint8_t *dst = out.row(oy);
-        // Multiplications instead of divisions; only the last block of a row can be narrower.
-        // Byte stores may alias anything, so the loop keeps its values in locals and writes
-        // each pixel once.
-        const int rows = y_end - oy * fy;
-        const int out_width = out.width;
+        // Each output pixel's sums over its block, then one scaling to bytes for the row.
         const std::uint32_t *sums = column_sums.data();
-        const double full_scale = 1.0 / (255.0 * rows * fx);
-        const double last_scale = 1.0 / (255.0 * rows * (width - (out_width - 1) * fx));
-        for (int ox = 0; ox < out_width; ++ox) {
-            const int x_begin = ox * fx, x_end = std::min(width, x_begin + fx);
-            std::uint32_t r = 0, g = 0, b = 0, a = 0;
-            for (const std::uint32_t *p = sums + 4 * x_begin; p < sums + 4 * x_end; p += 4) {
-                r += p[0];
-                g += p[1];
-                b += p[2];
-                a += p[3];
+        if (fx > 1) {
+            for (int ox = 0; ox < out.width; ++ox) {
+                const int x_begin = ox * fx, x_end = std::min(width, x_begin + fx);
+                std::uint32_t total[4] = { 0, 0, 0, 0 };
+                for (const std::uint32_t *p = sums + 4 * x_begin; p < sums + 4 * x_end; p += 4) {
+                    for (int c = 0; c < 4; ++c)
+                        total[c] += p[c];
+                }
+                std::memcpy(block_sums.data() + 4 * ox, total, sizeof total);
             }
-            const double scale = ox + 1 < out_width ? full_scale : last_scale;
-            const std::uint8_t pixel[4] = {
-                static_cast<std::uint8_t>(r * scale + 0.5), static_cast<std::uint8_t>(g * scale + 0.5),
-                static_cast<std::uint8_t>(b * scale + 0.5), static_cast<std::uint8_t>(a * scale + 0.5)};
-            std::memcpy(dst + 4 * ox, pixel, 4);
+            sums = block_sums.data();
+        }
+        const int rows = y_end - oy * fy;
+        std::uint8_t *dst = out.row(oy);
+        const auto full_scale = static_cast<float>(1.0 / (255.0 * rows * fx));
+        for (std::size_t k = 0; k < out.stride; k += chunk)
+            scale_chunk(sums + k, full_scale, dst + k);
+        // Only the last block of a row can be narrower.
+        const int last_width = width - (out.width - 1) * fx;
+        if (last_width != fx) {
+            const auto last_scale = static_cast<float>(1.0 / (255.0 * rows * last_width));
+            for (std::size_t k = 4 * static_cast<std::size_t>(out.width - 1);
+                 k < 4 * static_cast<std::size_t>(out.width); ++k)
+                dst[k] = static_cast<std::uint8_t>(static_cast<float>(sums[k]) * last_scale + 0.5f);
         }
     }
     return out;
@@ -317,18 +370,16 @@ QSize fitted_logo_size(QSize image_size, QSize max_size)
     if (width <= 0 || height <= 0 || (max_w >= width && max_h >= height))
         return image_size;
     if (max_w <= 0 || max_h <= 0)
-        return {1, 1};
+        return { 1, 1 };
     const double aspect = static_cast<double>(width) / height;
     if (static_cast<double>(max_w) / max_h >= aspect) {
-        const int w = round_aspect(max_h * aspect, [&](int n) {
-            return std::abs(aspect - static_cast<double>(n) / max_h);
-        });
-        return {w, max_h};
+        const int w = round_aspect(max_h * aspect,
+            [&](int n) { return std::abs(aspect - static_cast<double>(n) / max_h); });
+        return { w, max_h };
     }
-    const int h = round_aspect(max_w / aspect, [&](int n) {
-        return n == 0 ? 0.0 : std::abs(aspect - static_cast<double>(max_w) / n);
-    });
-    return {max_w, h};
+    const int h = round_aspect(max_w / aspect,
+        [&](int n) { return n == 0 ? 0.0 : std::abs(aspect - static_cast<double>(max_w) / n); });
+    return { max_w, h };
 }
 
 QImage fit_logo(const QImage &image, int max_width, int max_height)

@@ -12,7 +12,10 @@
 //   QImage fit_logo(const QImage &image, int max_width, int max_height)
 //       A copy scaled down with a Lanczos (a = 3) filter to fit within the maximum size,
 //       keeping the aspect ratio (see fitted_logo_size). A picture that already fits is
-//       returned unscaled; nothing is ever enlarged. Result is Format_RGBA8888.
+//       returned unscaled; nothing is ever enlarged. Result is Format_RGBA8888. Colour is
+//       filtered premultiplied by alpha, so invisible pixels lend no colour to visible ones;
+//       a reduction of 4x or more first averages whole blocks of pixels, so that the filter
+//       still sees at least twice the final resolution at a fraction of the cost.
 //   QSize fitted_logo_size(QSize image_size, QSize max_size)
 //       The size fit_logo scales to: with aspect = width / height, when max_w / max_h >= aspect
 //       the height is max_h and the width the whole neighbour of max_h * aspect whose ratio to

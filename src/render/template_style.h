@@ -16,12 +16,12 @@
 struct TemplateStyle {
     Rgb top_bar;
     Rgb bottom_bar;
-    Rgb primary;    // business name, banner, captions, frames, grid lines, totals labels
-    Rgb accent;     // document title and its underline
-    Rgb text;       // body text
-    Rgb muted;      // tagline
+    Rgb primary; // business name, banner, captions, frames, grid lines, totals labels
+    Rgb accent; // document title and its underline
+    Rgb text; // body text
+    Rgb muted; // tagline
     Rgb light_fill; // light columns, notes box, totals cells
-    Rgb paper;      // page background; text and separators on primary fills
+    Rgb paper; // page background; text and separators on primary fills
     int watermark_opacity = 0; // alpha 0 to 255 given to the watermark's visible pixels
     friend bool operator==(const TemplateStyle &, const TemplateStyle &) = default;
 };

@@ -7,15 +7,15 @@ namespace {
 
 const QString ellipsis = QStringLiteral("...");
 
-// The box of one line (no line breaks) with the pen starting at (0, 0) on the ascender line.
-// The pen's path along the baseline counts, so the origin and the end of the last advance
-// are always inside.
-TextBox line_box(const std::u32string_view code_points, const Font &font)
-{
-    int x_min = 0, x_max = 0, y_min = 0, y_max = 0; // FreeType's orientation: y upwards
+// The extent of one line (no line breaks) set from the pen's start at x = 0 on the baseline,
+// y upwards as FreeType has it, grown one glyph at a time. The pen's path along the baseline
+// counts, so the origin and the end of the last advance are always inside.
+struct LineExtent {
+    int x_min = 0, x_max = 0, y_min = 0, y_max = 0;
     int pen = 0;
-    for (const char32_t code_point : code_points) {
-        const FontGlyph &glyph = font.glyph(code_point);
+
+    void add(const FontGlyph &glyph)
+    {
         if (glyph.ink_x_max > glyph.ink_x_min || glyph.ink_y_max > glyph.ink_y_min) {
             x_min = std::min(x_min, pen + glyph.ink_x_min);
             x_max = std::max(x_max, pen + glyph.ink_x_max);
@@ -25,8 +25,17 @@ TextBox line_box(const std::u32string_view code_points, const Font &font)
         pen += glyph.advance;
         x_max = std::max(x_max, pen);
     }
-    const int ascender = font.ascender();
-    return {x_min, ascender - y_max, x_max, ascender - y_min};
+
+    // As a text box: y downwards from the ascender line.
+    TextBox box(int ascender) const { return { x_min, ascender - y_max, x_max, ascender - y_min }; }
+};
+
+TextBox line_box(const std::u32string_view code_points, const Font &font)
+{
+    LineExtent extent;
+    for (const char32_t code_point : code_points)
+        extent.add(font.glyph(code_point));
+    return extent.box(font.ascender());
 }
 
 std::vector<std::u32string> split_lines(const QString &text)
@@ -45,12 +54,12 @@ int line_spacing(const Font &font)
 
 TextBox unite(const TextBox &a, const TextBox &b)
 {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return { std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+        std::max(a.bottom, b.bottom) };
 }
 
-void draw_line_at(Canvas &page, std::u32string_view code_points, const Font &font, Rgb colour,
-                  int x, int y)
+void draw_line_at(
+    Canvas &page, std::u32string_view code_points, const Font &font, Rgb colour, int x, int y)
 {
     const TextBox box = line_box(code_points, font);
     if (box.width() <= 0 || box.height() <= 0)
@@ -68,7 +77,8 @@ void draw_line_at(Canvas &page, std::u32string_view code_points, const Font &fon
             const int my = top + gy;
             if (my < 0 || my >= box.height())
                 continue;
-            const std::uint8_t *source = glyph.coverage.data() + static_cast<std::size_t>(gy) * glyph.width;
+            const std::uint8_t *source
+                = glyph.coverage.data() + static_cast<std::size_t>(gy) * glyph.width;
             std::uint8_t *target = mask.data() + static_cast<std::size_t>(my) * box.width();
             for (int gx = 0; gx < glyph.width; ++gx) {
                 const int mx = left + gx;
@@ -78,8 +88,8 @@ void draw_line_at(Canvas &page, std::u32string_view code_points, const Font &fon
         }
         pen += glyph.advance;
     }
-    page.blend_mask(x + box.left, y + box.top, mask.data(), box.width(), box.height(),
-                    box.width(), colour);
+    page.blend_mask(
+        x + box.left, y + box.top, mask.data(), box.width(), box.height(), box.width(), colour);
 }
 
 // White space as word wrapping understands it: Unicode spaces and the ASCII separators.
@@ -120,8 +130,8 @@ void draw_text(Canvas &page, const QString &text, const Font &font, Rgb colour, 
     }
 }
 
-void draw_centered_text(Canvas &page, const QString &text, const Font &font, Rgb colour,
-                        int box_x1, int box_y1, int box_x2, int box_y2)
+void draw_centered_text(Canvas &page, const QString &text, const Font &font, Rgb colour, int box_x1,
+    int box_y1, int box_x2, int box_y2)
 {
     const TextBox box = text_box(text, font);
     const int x = box_x1 + floor_half(box_x2 - box_x1 - box.width());
@@ -129,23 +139,24 @@ void draw_centered_text(Canvas &page, const QString &text, const Font &font, Rgb
     draw_text(page, text, font, colour, x, y);
 }
 
-void draw_right_text(Canvas &page, const QString &text, const Font &font, Rgb colour,
-                     int right_x, int y)
+void draw_right_text(
+    Canvas &page, const QString &text, const Font &font, Rgb colour, int right_x, int y)
 {
     draw_text(page, text, font, colour, right_x - text_box(text, font).width(), y);
 }
 
-Font fit_text_to_width(const QString &text, int max_width, int start_size, int min_size,
-                       bool bold)
+Font fit_text_to_width(const QString &text, int max_width, int start_size, int min_size, bool bold)
 {
     if (text.isEmpty())
         return get_font(start_size, bold);
+    // The candidates are looked up once; every further size comes from the same file.
+    const Font first = get_font(start_size, bold);
     for (int size = start_size; size >= min_size; size -= 2) {
-        Font font = get_font(size, bold);
+        const Font font = size == start_size ? first : resize_font(first, size);
         if (text_box(text, font).width() <= max_width)
             return font;
     }
-    return get_font(min_size, bold);
+    return resize_font(first, min_size);
 }
 
 QStringList wrap_text_to_width(const QString &text, const Font &font, int max_width)
@@ -184,11 +195,31 @@ QString truncate_text_to_width(const QString &text, const Font &font, int max_wi
     if (text_box(text, font).right <= max_width)
         return text;
     const std::u32string code_points = text.toStdU32String();
+    const auto candidate = [&](std::size_t keep) -> QString {
+        return QString::fromUcs4(code_points.data(), static_cast<qsizetype>(keep)) + ellipsis;
+    };
+    if (text.contains(QLatin1Char('\n'))) {
+        // Several lines: each candidate measured whole.
+        for (std::size_t keep = code_points.size(); keep > 0; --keep) {
+            if (text_box(candidate(keep), font).right <= max_width)
+                return candidate(keep);
+        }
+        return ellipsis;
+    }
+    // One line: a candidate's right edge is the larger of its kept part's right edge and the
+    // dots' right edge set from the pen's end, so one pass over the text measures every
+    // candidate exactly as measuring it whole would.
+    const int dots_right = text_box(ellipsis, font).right;
+    std::vector<int> kept_right(code_points.size() + 1), kept_pen(code_points.size() + 1);
+    LineExtent extent;
+    for (std::size_t k = 0; k < code_points.size(); ++k) {
+        extent.add(font.glyph(code_points[k]));
+        kept_right[k + 1] = extent.x_max;
+        kept_pen[k + 1] = extent.pen;
+    }
     for (std::size_t keep = code_points.size(); keep > 0; --keep) {
-        const QString candidate =
-            QString::fromUcs4(code_points.data(), static_cast<qsizetype>(keep)) + ellipsis;
-        if (text_box(candidate, font).right <= max_width)
-            return candidate;
+        if (std::max(kept_right[keep], kept_pen[keep] + dots_right) <= max_width)
+            return candidate(keep);
     }
     return ellipsis;
 }

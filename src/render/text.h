@@ -53,14 +53,14 @@ TextBox text_box(const QString &text, const Font &font);
 
 void draw_text(Canvas &page, const QString &text, const Font &font, Rgb colour, int x, int y);
 
-void draw_centered_text(Canvas &page, const QString &text, const Font &font, Rgb colour,
-                        int box_x1, int box_y1, int box_x2, int box_y2);
+void draw_centered_text(Canvas &page, const QString &text, const Font &font, Rgb colour, int box_x1,
+    int box_y1, int box_x2, int box_y2);
 
-void draw_right_text(Canvas &page, const QString &text, const Font &font, Rgb colour,
-                     int right_x, int y);
+void draw_right_text(
+    Canvas &page, const QString &text, const Font &font, Rgb colour, int right_x, int y);
 
-Font fit_text_to_width(const QString &text, int max_width, int start_size = 44,
-                       int min_size = 18, bool bold = true);
+Font fit_text_to_width(
+    const QString &text, int max_width, int start_size = 44, int min_size = 18, bool bold = true);
 
 QStringList wrap_text_to_width(const QString &text, const Font &font, int max_width);
 

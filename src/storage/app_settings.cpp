@@ -66,11 +66,11 @@ AppSettings load_app_settings(const QString &bootstrap_file, const AppSettings &
     return result;
 }
 
-WriteResult save_app_settings(const AppSettings &settings, const QString &settings_file,
-                              const QString &bootstrap_file)
+WriteResult save_app_settings(
+    const AppSettings &settings, const QString &settings_file, const QString &bootstrap_file)
 {
     if (const FolderResult folder = make_folder(settings.data_folder); !folder.ok())
-        return {folder.error};
+        return { folder.error };
     const QByteArray bytes = json_file_bytes(app_settings_json(settings));
     if (WriteResult written = write_file_atomically(settings_file, bytes); !written.ok())
         return written;

@@ -28,5 +28,5 @@ AppSettings load_app_settings(const QString &bootstrap_file, const AppSettings &
 
 // Creates the data folder, then writes the settings file and after it the bootstrap file. The
 // first failure ends the save; what was written before it stays written.
-WriteResult save_app_settings(const AppSettings &settings, const QString &settings_file,
-                              const QString &bootstrap_file);
+WriteResult save_app_settings(
+    const AppSettings &settings, const QString &settings_file, const QString &bootstrap_file);

@@ -25,6 +25,14 @@ bool is_receipt_file(const QString &name)
         || name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
 }
 
+// Windows and macOS file systems ignore capitals in names: there a listed "archive" folder is the
+// archive folder, and must be spared as such rather than moved into itself.
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
+
 // A dangling link still takes the name, so it counts as taken.
 bool is_taken(const QString &path)
 {
@@ -44,7 +52,8 @@ public:
     // False when the walk has to stop; the reason is in outcome.error.
     bool archive_files(const QString &folder, const QString &relative, const QStringList &files)
     {
-        if (folder.startsWith(archive_root_) || folder == current_folder_)
+        if (folder.startsWith(archive_root_, kPathCase)
+            || folder.compare(current_folder_, kPathCase) == 0)
             return true;
         QString target_folder;
         for (const QString &name : files) {
@@ -83,9 +92,9 @@ private:
     {
         const QFileInfo info(folder);
         if (refuse_link && info.isSymLink()) {
-            outcome.error
-                = QStringLiteral("The folder \"%1\" is a link that leads out of the archive.")
-                      .arg(QDir::toNativeSeparators(folder));
+            outcome.error = QStringLiteral(
+                "The folder \"%1\" is a symbolic link; receipts are not moved through links.")
+                                .arg(QDir::toNativeSeparators(folder));
             return false;
         }
         if (!info.isDir() && !QDir().mkpath(folder)) {

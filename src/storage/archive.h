@@ -26,9 +26,10 @@ struct ArchiveOutcome {
 // archive_root. Left alone: the files of every folder whose path begins, as text, with
 // archive_root's path (the archive itself and look-alikes such as "Archives"), the files directly
 // in current_folder (not those of its subfolders), and symbolic links, which are neither moved nor
-// followed. A name already taken in the archive gets "_<yyyyMMdd_HHmmss>" from `now` before its
-// extension, and a counter after that when the stamped name is taken too: nothing is ever
-// overwritten. A folder that cannot be listed is passed over; the first move that fails stops
+// followed. Where the file system ignores capitals (Windows, macOS) so do these comparisons.
+// A name already taken in the archive gets "_<yyyyMMdd_HHmmss>" from `now` before its extension,
+// and a counter after that when the stamped name is taken too: nothing is ever overwritten.
+// A folder that cannot be listed is passed over; the first move that fails stops
 // the walk, and the files moved before it stay moved.
 ArchiveOutcome move_old_receipts(const QString &output_folder, const QString &archive_root,
     const QString &current_folder, const QDateTime &now);

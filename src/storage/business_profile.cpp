@@ -11,26 +11,26 @@ struct TextField {
 };
 
 // File order, without show_payment_details, which is the nineteenth key and not text.
-constexpr std::array<TextField, 18> text_fields = {{
-    {"business_name", &BusinessProfile::business_name, true},
-    {"tagline", &BusinessProfile::tagline, true},
-    {"address", &BusinessProfile::address, true},
-    {"email", &BusinessProfile::email, true},
-    {"phone", &BusinessProfile::phone, true},
-    {"tin", &BusinessProfile::tin, true},
-    {"cac_number", &BusinessProfile::cac_number, true},
-    {"website", &BusinessProfile::website, true},
-    {"business_header_line", &BusinessProfile::business_header_line, true},
-    {"template_name", &BusinessProfile::template_name, false},
-    {"currency_name", &BusinessProfile::currency_name, false},
-    {"document_type", &BusinessProfile::document_type, false},
-    {"vat_percent", &BusinessProfile::vat_percent, true},
-    {"logo_path", &BusinessProfile::logo_path, false},
-    {"account_name", &BusinessProfile::account_name, true},
-    {"account_number", &BusinessProfile::account_number, true},
-    {"bank_name", &BusinessProfile::bank_name, true},
-    {"receipt_notes", &BusinessProfile::receipt_notes, true},
-}};
+constexpr std::array<TextField, 18> text_fields = { {
+    { "business_name", &BusinessProfile::business_name, true },
+    { "tagline", &BusinessProfile::tagline, true },
+    { "address", &BusinessProfile::address, true },
+    { "email", &BusinessProfile::email, true },
+    { "phone", &BusinessProfile::phone, true },
+    { "tin", &BusinessProfile::tin, true },
+    { "cac_number", &BusinessProfile::cac_number, true },
+    { "website", &BusinessProfile::website, true },
+    { "business_header_line", &BusinessProfile::business_header_line, true },
+    { "template_name", &BusinessProfile::template_name, false },
+    { "currency_name", &BusinessProfile::currency_name, false },
+    { "document_type", &BusinessProfile::document_type, false },
+    { "vat_percent", &BusinessProfile::vat_percent, true },
+    { "logo_path", &BusinessProfile::logo_path, false },
+    { "account_name", &BusinessProfile::account_name, true },
+    { "account_number", &BusinessProfile::account_number, true },
+    { "bank_name", &BusinessProfile::bank_name, true },
+    { "receipt_notes", &BusinessProfile::receipt_notes, true },
+} };
 constexpr size_t logo_index = 13;
 
 QString wrong_type(const char *key, const Json &value, const char *expected)
@@ -76,7 +76,8 @@ ProfileRead business_profile_from_json(const Json &json)
 {
     ProfileRead read;
     if (!json.is_object()) {
-        read.error = QStringLiteral("The profile is %1, not a JSON object.").arg(json_kind_text(json));
+        read.error
+            = QStringLiteral("The profile is %1, not a JSON object.").arg(json_kind_text(json));
         return read;
     }
     for (size_t i = 0; i < text_fields.size(); ++i) {

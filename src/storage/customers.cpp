@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "storage/json_scan.h"
+
 namespace {
 
 // Code point order over UTF-16: a plain code unit comparison would put U+10000 and above
@@ -27,8 +29,8 @@ bool code_point_less(const QString &a, const QString &b)
 } // namespace
 
 CustomerRecord::CustomerRecord(Json entry)
-    : entry_(std::move(entry)), name_(json_member_text(entry_, "name")),
-      phone_(json_member_text(entry_, "phone"))
+    : entry_(std::move(entry))
+    , listing_ { json_member_text(entry_, "name"), json_member_text(entry_, "phone") }
 {
 }
 
@@ -46,8 +48,7 @@ void CustomerRecord::set_name_and_phone(const QString &name, const QString &phon
         entry_ = Json::object();
     entry_["name"] = name.toStdString();
     entry_["phone"] = phone.toStdString();
-    name_ = name;
-    phone_ = phone;
+    listing_ = { name, phone };
 }
 
 CustomersRead read_customers(const QString &path)
@@ -83,13 +84,13 @@ WriteResult save_customers_to_file(const QString &path, const CustomerList &reco
 }
 
 CustomersSaved replace_customers_file(const QString &path, const CustomersRead &before,
-                                      const CustomerList &records, const QDateTime &when)
+    const CustomerList &records, const QDateTime &when)
 {
     CustomersSaved saved;
     saved.kept = keep_before_replacing(path, before.source, before.wrong_shape, when);
     if (!saved.kept.ok()) {
-        saved.written.error =
-            QStringLiteral("The unreadable customers file could not be kept aside: ")
+        saved.written.error
+            = QStringLiteral("The unreadable customers file could not be kept aside: ")
             + saved.kept.error;
         return saved;
     }
@@ -97,34 +98,82 @@ CustomersSaved replace_customers_file(const QString &path, const CustomersRead &
     return saved;
 }
 
-std::optional<QString> customer_entry_text(const CustomerRecord &record)
+std::vector<CustomerListing> list_customers(const QString &path)
 {
-    if (!record.is_object())
-        return std::nullopt;
-    const QString name = record.name().trimmed();
+    std::vector<CustomerListing> customers;
+    const FileBytes file = read_file_bytes(path);
+    if (!file.read)
+        return customers;
+    const std::optional<JsonScan> scan = JsonScan::parse(file.bytes);
+    if (!scan) {
+        // What the quick reading refuses may still be JSON (a byte order mark, say).
+        for (const CustomerRecord &record : load_customers_from_file(path)) {
+            if (record.is_object())
+                customers.push_back(record.listing());
+        }
+        return customers;
+    }
+    if (scan->root().kind != JsonScan::Kind::array)
+        return customers;
+    customers.reserve(scan->root().count);
+    for (const std::uint32_t index : scan->elements(scan->root())) {
+        const JsonScan::Node &entry = scan->node(index);
+        if (entry.kind != JsonScan::Kind::object)
+            continue;
+        const JsonScan::Node *name = scan->member(entry, "name");
+        const JsonScan::Node *phone = scan->member(entry, "phone");
+        customers.push_back({ name ? scan->value_text(*name) : QString(),
+            phone ? scan->value_text(*phone) : QString() });
+    }
+    return customers;
+}
+
+std::optional<QString> customer_entry_text(const CustomerListing &customer)
+{
+    const QString name = customer.name.trimmed();
     if (name.isEmpty())
         return std::nullopt;
-    const QString phone = record.phone().trimmed();
+    const QString phone = customer.phone.trimmed();
     return phone.isEmpty() ? name : name + QStringLiteral(" - ") + phone;
 }
 
-QString customer_search_entry_text(const CustomerRecord &record)
+std::optional<QString> customer_entry_text(const CustomerRecord &record)
 {
-    return record.name() + QStringLiteral(" - ") + record.phone();
+    return record.is_object() ? customer_entry_text(record.listing()) : std::nullopt;
+}
+
+QString customer_search_entry_text(const CustomerListing &customer)
+{
+    return customer.name + QStringLiteral(" - ") + customer.phone;
+}
+
+std::vector<size_t> search_customers(
+    const std::vector<CustomerListing> &customers, const QString &search_text)
+{
+    const QString needle = search_text.trimmed().toLower();
+    std::vector<size_t> found;
+    for (size_t i = 0; i < customers.size(); ++i) {
+        const CustomerListing &customer = customers[i];
+        if (needle.isEmpty() || customer.name.toLower().contains(needle)
+            || customer.phone.toLower().contains(needle))
+            found.push_back(i);
+    }
+    return found;
 }
 
 std::vector<size_t> search_customers(const CustomerList &records, const QString &search_text)
 {
-    const QString needle = search_text.trimmed().toLower();
-    std::vector<size_t> found;
+    std::vector<CustomerListing> customers;
+    std::vector<size_t> positions;
     for (size_t i = 0; i < records.size(); ++i) {
-        const CustomerRecord &record = records[i];
-        if (!record.is_object())
-            continue;
-        if (needle.isEmpty() || record.name().toLower().contains(needle)
-            || record.phone().toLower().contains(needle))
-            found.push_back(i);
+        if (records[i].is_object()) {
+            customers.push_back(records[i].listing());
+            positions.push_back(i);
+        }
     }
+    std::vector<size_t> found = search_customers(customers, search_text);
+    for (size_t &index : found)
+        index = positions[index];
     return found;
 }
 
@@ -149,9 +198,9 @@ void sort_customers(CustomerList &records)
     for (const CustomerRecord &record : records)
         keys.push_back(record.name().toLower());
     std::vector<size_t> order(records.size());
-    std::iota(order.begin(), order.end(), size_t{0});
+    std::iota(order.begin(), order.end(), size_t { 0 });
     std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return code_point_less(keys[a], keys[b]); });
+        [&](size_t a, size_t b) { return code_point_less(keys[a], keys[b]); });
     CustomerList sorted;
     sorted.reserve(records.size());
     for (size_t index : order)

@@ -9,10 +9,19 @@
 
 #include "storage/json_file.h"
 
+// What the saved-customer selector shows and carries of one customer: the name and phone as
+// text, as stored (a hand-edited number shows as its digits, a missing key as empty text).
+struct CustomerListing {
+    QString name;
+    QString phone;
+
+    friend bool operator==(const CustomerListing &, const CustomerListing &) = default;
+};
+Q_DECLARE_METATYPE(CustomerListing)
+
 // One saved customer as saved_customers.json holds it. The stored entry is kept whole, so keys
-// other than `name` and `phone` (and their order) survive every save. Name and phone are read
-// as text: a hand-edited number shows as its digits, a missing key as empty text. An entry that
-// is not an object is carried along in the file but never listed or matched.
+// other than `name` and `phone` (and their order) survive every save. An entry that is not an
+// object is carried along in the file but never listed or matched.
 class CustomerRecord {
 public:
     CustomerRecord() = default;
@@ -21,18 +30,17 @@ public:
 
     const Json &entry() const { return entry_; }
     bool is_object() const { return entry_.is_object(); }
-    const QString &name() const { return name_; }
-    const QString &phone() const { return phone_; }
+    const CustomerListing &listing() const { return listing_; }
+    const QString &name() const { return listing_.name; }
+    const QString &phone() const { return listing_.phone; }
 
     // Replaces the two values, keeping every other key where it was.
     void set_name_and_phone(const QString &name, const QString &phone);
 
 private:
     Json entry_ = Json::object();
-    QString name_;
-    QString phone_;
+    CustomerListing listing_;
 };
-Q_DECLARE_METATYPE(CustomerRecord)
 
 using CustomerList = std::vector<CustomerRecord>;
 
@@ -40,7 +48,7 @@ inline const QString kCustomersFileName = QStringLiteral("saved_customers.json")
 
 // The customers file as found: its records, and what a later save must keep of it first.
 struct CustomersRead {
-    CustomerList records;  // empty when the file is missing or cannot be used
+    CustomerList records; // empty when the file is missing or cannot be used
     JsonReadResult source; // how reading went; its value has moved into `records`
     bool wrong_shape = false; // parsed, but not a list
 
@@ -51,6 +59,11 @@ CustomersRead read_customers(const QString &path);
 
 // The records of the file; empty when it is missing, unreadable, not JSON or not a list.
 CustomerList load_customers_from_file(const QString &path);
+
+// The same file read for the selector only: the name and phone of every entry that is an object,
+// in file order, without building the entries themselves. Every keystroke in the search field
+// reads the file anew, so this is the quick way.
+std::vector<CustomerListing> list_customers(const QString &path);
 
 WriteResult save_customers_to_file(const QString &path, const CustomerList &records);
 
@@ -63,17 +76,22 @@ struct CustomersSaved {
     bool ok() const { return written.ok(); }
 };
 CustomersSaved replace_customers_file(const QString &path, const CustomersRead &before,
-                                      const CustomerList &records, const QDateTime &when);
+    const CustomerList &records, const QDateTime &when);
 
 // The selector text of a plain filling: "name - phone", or the name alone without a phone, both
 // trimmed; nothing for a record without a name.
+std::optional<QString> customer_entry_text(const CustomerListing &customer);
+// The same for a full record; nothing for an entry that is not an object.
 std::optional<QString> customer_entry_text(const CustomerRecord &record);
 
 // The selector text while searching: the stored name, " - " and the stored phone, untrimmed.
-QString customer_search_entry_text(const CustomerRecord &record);
+QString customer_search_entry_text(const CustomerListing &customer);
 
-// The positions of the records whose lower-cased name or phone contains the trimmed, lower-cased
+// The positions of the customers whose lower-cased name or phone contains the trimmed, lower-cased
 // search text, in file order. An empty search lists every record.
+std::vector<size_t> search_customers(
+    const std::vector<CustomerListing> &customers, const QString &search_text);
+// The same over full records; entries that are not objects never match.
 std::vector<size_t> search_customers(const CustomerList &records, const QString &search_text);
 
 // Saves a customer into the list: the first record of the same name (capitals aside) whose phone

@@ -14,8 +14,8 @@ Platform current_platform();
 // LOCALAPPDATA (empty when the variable is not set; the home folder stands in for it then).
 // Parts are joined with the system's separator; nothing is created.
 QString default_data_folder(Platform platform, const QString &home, const QString &local_app_data);
-QString default_output_folder(Platform platform, const QString &home,
-                              const QString &local_app_data);
+QString default_output_folder(
+    Platform platform, const QString &home, const QString &local_app_data);
 
 // The same for this platform and this process's home folder and environment.
 QString default_data_folder();

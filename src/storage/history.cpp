@@ -13,22 +13,22 @@ struct Key {
     Member member;
 };
 
-constexpr std::array<Key, 14> keys = {{
-    {"generated_at", &HistoryRecord::generated_at},
-    {"invoice_number", &HistoryRecord::invoice_number},
-    {"document_type", &HistoryRecord::document_type},
-    {"template_name", &HistoryRecord::template_name},
-    {"currency_name", &HistoryRecord::currency_name},
-    {"currency_symbol", &HistoryRecord::currency_symbol},
-    {"customer_name", &HistoryRecord::customer_name},
-    {"invoice_date", &HistoryRecord::invoice_date},
-    {"subtotal", &HistoryRecord::subtotal},
-    {"vat_percent", &HistoryRecord::vat_percent},
-    {"vat_amount", &HistoryRecord::vat_amount},
-    {"gross_total", &HistoryRecord::gross_total},
-    {"image_path", &HistoryRecord::image_path},
-    {"pdf_path", &HistoryRecord::pdf_path},
-}};
+constexpr std::array<Key, 14> keys = { {
+    { "generated_at", &HistoryRecord::generated_at },
+    { "invoice_number", &HistoryRecord::invoice_number },
+    { "document_type", &HistoryRecord::document_type },
+    { "template_name", &HistoryRecord::template_name },
+    { "currency_name", &HistoryRecord::currency_name },
+    { "currency_symbol", &HistoryRecord::currency_symbol },
+    { "customer_name", &HistoryRecord::customer_name },
+    { "invoice_date", &HistoryRecord::invoice_date },
+    { "subtotal", &HistoryRecord::subtotal },
+    { "vat_percent", &HistoryRecord::vat_percent },
+    { "vat_amount", &HistoryRecord::vat_amount },
+    { "gross_total", &HistoryRecord::gross_total },
+    { "image_path", &HistoryRecord::image_path },
+    { "pdf_path", &HistoryRecord::pdf_path },
+} };
 
 // What the file is to hold after the append: `old_prefix` bytes of the old content, then
 // `bytes`. A file already in the files' own form grows in place: the new element goes in before
@@ -69,17 +69,17 @@ NewContent content_with(const QByteArray &old_bytes, const Json &record)
 {
     if (const JsonScan::Check check = JsonScan::check(old_bytes); check.valid) {
         if (check.root != JsonScan::Kind::array)
-            return {0, {}, not_a_list(JsonScan::kind_text(check.root))};
+            return { 0, {}, not_a_list(JsonScan::kind_text(check.root)) };
         if (check.canonical)
             return appended_in_place(old_bytes, record);
     }
     JsonReadResult parsed = parse_json_bytes(old_bytes);
     if (!parsed.ok())
-        return {0, {}, {}, true};
+        return { 0, {}, {}, true };
     if (!parsed.value.is_array())
-        return {0, {}, not_a_list(json_kind_text(parsed.value))};
+        return { 0, {}, not_a_list(json_kind_text(parsed.value)) };
     parsed.value.push_back(record);
-    return {0, json_file_bytes(parsed.value), {}};
+    return { 0, json_file_bytes(parsed.value), {} };
 }
 
 // The content of a file with nothing in it: an empty list, object or text, or null.
@@ -106,7 +106,7 @@ using RecordValues = std::array<const JsonScan::Node *, keys.size()>;
 
 RecordValues record_values(const JsonScan &scan, const JsonScan::Node &record)
 {
-    RecordValues values{};
+    RecordValues values {};
     QByteArray scratch;
     size_t position = 0;
     scan.for_each_member(record, [&](const JsonScan::Node &name, const JsonScan::Node &value) {
@@ -135,16 +135,15 @@ consteval size_t slot_of(std::string_view name)
     throw "unknown history key";
 }
 
-template <size_t N>
-void add(QByteArray &out, const char (&literal)[N])
+template <size_t N> void add(QByteArray &out, const char (&literal)[N])
 {
     out.append(literal, N - 1);
 }
 
 // The text is built as UTF-8 straight from the file's bytes and converted once at the end:
 // a string object per value would cost more than the whole reading.
-void append_record_text(QByteArray &out, const JsonScan &scan, const JsonScan::Node &record,
-                        qsizetype number)
+void append_record_text(
+    QByteArray &out, const JsonScan &scan, const JsonScan::Node &record, qsizetype number)
 {
     const RecordValues values = record_values(scan, record);
     const auto put = [&](size_t slot, const char *fallback) {
@@ -233,7 +232,7 @@ HistoryText text_from_scan(const JsonScan &scan)
 
 HistoryText failed_text(const QString &reason)
 {
-    return {HistoryText::Status::failed, {}, reason};
+    return { HistoryText::Status::failed, {}, reason };
 }
 
 } // namespace
@@ -246,8 +245,8 @@ Json history_record_json(const HistoryRecord &record)
     return json;
 }
 
-HistoryAppended append_history_record(const QString &path, const HistoryRecord &record,
-                                      const QDateTime &when)
+HistoryAppended append_history_record(
+    const QString &path, const HistoryRecord &record, const QDateTime &when)
 {
     HistoryAppended result;
     const FileBytes file = read_file_bytes(path);
@@ -274,9 +273,9 @@ HistoryAppended append_history_record(const QString &path, const HistoryRecord &
         }
     }
     if (content.bytes.isEmpty())
-        content.bytes = json_file_bytes(Json::array({entry}));
-    const WriteResult written = write_file_atomically(
-        path, {QByteArrayView(file.bytes).first(content.old_prefix), QByteArrayView(content.bytes)});
+        content.bytes = json_file_bytes(Json::array({ entry }));
+    const WriteResult written = write_file_atomically(path,
+        { QByteArrayView(file.bytes).first(content.old_prefix), QByteArrayView(content.bytes) });
     if (!written.ok())
         result.error = written.error;
     return result;

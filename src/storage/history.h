@@ -43,7 +43,7 @@ struct HistoryAppended {
     bool ok() const { return error.isEmpty(); }
 };
 HistoryAppended append_history_record(const QString &path, const HistoryRecord &record,
-                                      const QDateTime &when = QDateTime::currentDateTime());
+    const QDateTime &when = QDateTime::currentDateTime());
 
 // The history as the history dialog shows it: fifteen lines per record, newest first and
 // numbered from 1, each record ending with 80 hyphens, no line break after the last line.

@@ -20,6 +20,31 @@ QString reader_reason(const std::exception &error)
     return text;
 }
 
+// Whether lists and objects nest deeper than `limit` anywhere, text inside strings skipped. Exact
+// for valid JSON, which is all that matters: anything else is refused by the parser anyway.
+bool nested_deeper_than(QByteArrayView bytes, int limit)
+{
+    int depth = 0;
+    bool in_string = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 bool name_taken(const QString &path)
 {
     const QFileInfo info(path);
@@ -54,6 +79,12 @@ JsonReadResult parse_json_bytes(QByteArray bytes)
 {
     JsonReadResult result;
     result.raw = std::move(bytes);
+    if (nested_deeper_than(result.raw, kMaxJsonDepth)) {
+        result.status = JsonReadStatus::not_json;
+        result.error = QStringLiteral("The content is nested more than %1 levels deep.")
+                           .arg(kMaxJsonDepth);
+        return result;
+    }
     try {
         result.value = Json::parse(result.raw.cbegin(), result.raw.cend());
         result.status = JsonReadStatus::ok;
@@ -102,27 +133,27 @@ WriteResult write_file_atomically(const QString &path, std::initializer_list<QBy
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return {file.errorString()};
+        return { file.errorString() };
     for (const QByteArrayView part : parts) {
         if (file.write(part.data(), part.size()) != part.size()) {
             const QString reason = file.errorString();
             file.cancelWriting();
-            return {reason};
+            return { reason };
         }
     }
     if (!file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return {reason};
+        return { reason };
     }
     if (!file.commit())
-        return {file.errorString()};
+        return { file.errorString() };
     return {};
 }
 
 WriteResult write_file_atomically(const QString &path, const QByteArray &bytes)
 {
-    return write_file_atomically(path, {QByteArrayView(bytes)});
+    return write_file_atomically(path, { QByteArrayView(bytes) });
 }
 
 WriteResult write_json_file(const QString &path, const Json &value)
@@ -135,8 +166,8 @@ KeptCopy keep_damaged_file(const QString &path, const JsonReadResult &read, cons
     const QFileInfo info(path);
     const QString stem = info.completeBaseName() + QStringLiteral(".corrupt-")
         + when.toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    const QString extension = info.suffix().isEmpty() ? QString()
-                                                      : QLatin1Char('.') + info.suffix();
+    const QString extension
+        = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     const QDir folder = info.dir();
     QString kept = folder.filePath(stem + extension);
     for (int counter = 2; name_taken(kept); ++counter)
@@ -145,16 +176,16 @@ KeptCopy keep_damaged_file(const QString &path, const JsonReadResult &read, cons
     if (read.status == JsonReadStatus::unreadable) {
         QFile original(path);
         if (!original.rename(kept))
-            return {{}, original.errorString()};
-        return {kept, {}};
+            return { {}, original.errorString() };
+        return { kept, {} };
     }
     if (const WriteResult written = write_file_atomically(kept, read.raw); !written.ok())
-        return {{}, written.error};
-    return {kept, {}};
+        return { {}, written.error };
+    return { kept, {} };
 }
 
-KeptCopy keep_before_replacing(const QString &path, const JsonReadResult &read, bool wrong_shape,
-                               const QDateTime &when)
+KeptCopy keep_before_replacing(
+    const QString &path, const JsonReadResult &read, bool wrong_shape, const QDateTime &when)
 {
     const bool unusable = read.damaged() || (read.ok() && wrong_shape);
     if (!unusable || (read.status != JsonReadStatus::unreadable && read.raw.isEmpty()))

@@ -15,6 +15,12 @@
 
 using Json = nlohmann::ordered_json;
 
+// The deepest nesting of lists and objects a data file may have; deeper content is refused as
+// not readable. Real files nest two or three levels. Copying, comparing and writing a JSON value
+// recurse once per level, so without a limit a hand-made file of 100,000 nested brackets would
+// exhaust the stack (and written back with indentation it would need gigabytes).
+inline constexpr int kMaxJsonDepth = 512;
+
 // A write that did not happen; an empty reason means success.
 struct WriteResult {
     QString error;
@@ -23,17 +29,17 @@ struct WriteResult {
 };
 
 enum class JsonReadStatus {
-    ok,         // the file was read and parsed
-    missing,    // no file of that name
+    ok, // the file was read and parsed
+    missing, // no file of that name
     unreadable, // it exists but could not be opened or read (permissions, a folder, ...)
-    not_json,   // it was read but is not valid UTF-8 JSON (an empty file included)
+    not_json, // it was read but is not valid UTF-8 JSON (an empty file included)
 };
 
 struct JsonReadResult {
     JsonReadStatus status = JsonReadStatus::missing;
-    Json value;      // the parsed content when status is ok
-    QByteArray raw;  // the bytes as read, for ok and not_json
-    QString error;   // why the file could not be used; empty for ok and missing
+    Json value; // the parsed content when status is ok
+    QByteArray raw; // the bytes as read, for ok and not_json
+    QString error; // why the file could not be used; empty for ok and missing
 
     bool ok() const { return status == JsonReadStatus::ok; }
     // The file is there but its content cannot be used as it stands.
@@ -49,7 +55,8 @@ QByteArrayView json_line_break();
 // The exact bytes a data file holds for the value.
 QByteArray json_file_bytes(const Json &value);
 
-// Parses bytes as UTF-8 JSON (a leading byte order mark is skipped). Invalid UTF-8 is a parse error.
+// Parses bytes as UTF-8 JSON (a leading byte order mark is skipped). Invalid UTF-8 is a parse
+// error, and so is nesting deeper than kMaxJsonDepth.
 JsonReadResult parse_json_bytes(QByteArray bytes);
 
 // A whole file's bytes, unparsed.
@@ -85,8 +92,8 @@ KeptCopy keep_damaged_file(const QString &path, const JsonReadResult &read, cons
 // the file is missing, usable, or empty so that there is nothing to lose; otherwise
 // keep_damaged_file. `wrong_shape` marks parsed JSON that the caller cannot use either (an object
 // where a list belongs), which is kept as well.
-KeptCopy keep_before_replacing(const QString &path, const JsonReadResult &read, bool wrong_shape,
-                               const QDateTime &when);
+KeptCopy keep_before_replacing(
+    const QString &path, const JsonReadResult &read, bool wrong_shape, const QDateTime &when);
 
 // A value as the user should see it: text as it is, null as empty text, anything else (numbers,
 // true/false, arrays, objects in a hand-edited file) as its compact JSON text.

@@ -24,10 +24,10 @@ public:
     // Values in document order; an object's children are its keys and values in turn.
     struct Node {
         Kind kind;
-        bool escaped;       // a string that holds backslash escapes
+        bool escaped; // a string that holds backslash escapes
         std::uint32_t begin; // first byte of the value
-        std::uint32_t end;   // one past its last byte
-        std::uint32_t next;  // the node after this value and everything inside it
+        std::uint32_t end; // one past its last byte
+        std::uint32_t next; // the node after this value and everything inside it
         std::uint32_t count; // elements of an array, members of an object
     };
 
@@ -56,8 +56,7 @@ public:
     std::vector<std::uint32_t> elements(const Node &array) const;
 
     // Calls visit(name, value) for each member of an object, in order.
-    template <typename Visit>
-    void for_each_member(const Node &object, Visit &&visit) const
+    template <typename Visit> void for_each_member(const Node &object, Visit &&visit) const
     {
         std::uint32_t index = index_of(object) + 1;
         for (std::uint32_t i = 0; i < object.count; ++i) {
@@ -93,6 +92,9 @@ public:
 
 private:
     friend class JsonScanner;
+    // A hexadecimal digit's value, or -1; `uppercase` is set for A to F.
+    static int hex_digit(unsigned char c, bool &uppercase);
+
     QByteArrayView bytes_;
     std::vector<Node> nodes_;
     bool canonical_ = true;

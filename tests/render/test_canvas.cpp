@@ -9,9 +9,9 @@ Q_DECLARE_METATYPE(Rgb)
 
 namespace {
 
-constexpr Rgb white{255, 255, 255};
-constexpr Rgb ink{14, 28, 92};
-constexpr Rgb fill{236, 243, 252};
+constexpr Rgb white { 255, 255, 255 };
+constexpr Rgb ink { 14, 28, 92 };
+constexpr Rgb fill { 236, 243, 252 };
 
 // The expected mix of one channel: page x (1 - a/255) + source x a/255, to the nearest integer.
 int mixed(int page, int source, int alpha)
@@ -76,7 +76,7 @@ void TestCanvas::new_canvas_is_opaque_background()
     QCOMPARE(page.width(), 1400);
     QCOMPARE(page.height(), 1980);
     QCOMPARE(page.image().format(), QImage::Format_RGBA8888);
-    for (const QPoint p : {QPoint(0, 0), QPoint(1399, 1979), QPoint(700, 990)}) {
+    for (const QPoint p : { QPoint(0, 0), QPoint(1399, 1979), QPoint(700, 990) }) {
         QCOMPARE(page.pixel(p.x(), p.y()), white);
         QCOMPARE(page.alpha(p.x(), p.y()), 255);
     }
@@ -110,9 +110,10 @@ void TestCanvas::outline_lies_inside_data()
     QTest::addColumn<QPoint>("point");
     QTest::addColumn<bool>("covered");
     // Rectangle 10,10 to 40,30.
-    for (const int w : {1, 2, 3}) {
+    for (const int w : { 1, 2, 3 }) {
         const auto row = [w](const char *name) -> QTestData & {
-            return QTest::newRow(qPrintable(QStringLiteral("w%1 %2").arg(w).arg(QLatin1String(name))));
+            return QTest::newRow(
+                qPrintable(QStringLiteral("w%1 %2").arg(w).arg(QLatin1String(name))));
         };
         row("top-left corner") << w << QPoint(10, 10) << true;
         row("bottom-right corner") << w << QPoint(40, 30) << true;
@@ -162,28 +163,29 @@ void TestCanvas::line_bands_data()
 
     const QLine horizontal(10, 50, 20, 50);
     QTest::newRow("horizontal w3: own row and one each side")
-        << horizontal << 3 << QList<QPoint>{{10, 49}, {10, 50}, {10, 51}, {20, 49}, {20, 51}}
-        << QList<QPoint>{{10, 48}, {10, 52}, {9, 50}, {21, 50}};
+        << horizontal << 3
+        << QList<QPoint> { { 10, 49 }, { 10, 50 }, { 10, 51 }, { 20, 49 }, { 20, 51 } }
+        << QList<QPoint> { { 10, 48 }, { 10, 52 }, { 9, 50 }, { 21, 50 } };
     QTest::newRow("horizontal w2: own row and the row below")
-        << horizontal << 2 << QList<QPoint>{{10, 50}, {10, 51}, {20, 50}, {20, 51}}
-        << QList<QPoint>{{10, 49}, {10, 52}, {9, 50}, {21, 51}};
-    QTest::newRow("horizontal w1") << horizontal << 1 << QList<QPoint>{{10, 50}, {20, 50}}
-                                   << QList<QPoint>{{10, 49}, {10, 51}};
+        << horizontal << 2 << QList<QPoint> { { 10, 50 }, { 10, 51 }, { 20, 50 }, { 20, 51 } }
+        << QList<QPoint> { { 10, 49 }, { 10, 52 }, { 9, 50 }, { 21, 51 } };
+    QTest::newRow("horizontal w1") << horizontal << 1 << QList<QPoint> { { 10, 50 }, { 20, 50 } }
+                                   << QList<QPoint> { { 10, 49 }, { 10, 51 } };
     QTest::newRow("horizontal given right to left")
-        << QLine(20, 50, 10, 50) << 2 << QList<QPoint>{{10, 50}, {20, 51}}
-        << QList<QPoint>{{10, 49}, {21, 50}};
+        << QLine(20, 50, 10, 50) << 2 << QList<QPoint> { { 10, 50 }, { 20, 51 } }
+        << QList<QPoint> { { 10, 49 }, { 21, 50 } };
 
     const QLine vertical(40, 10, 40, 30);
     QTest::newRow("vertical w3: own column and one each side")
-        << vertical << 3 << QList<QPoint>{{39, 10}, {40, 20}, {41, 30}}
-        << QList<QPoint>{{38, 20}, {42, 20}, {40, 9}, {40, 31}};
+        << vertical << 3 << QList<QPoint> { { 39, 10 }, { 40, 20 }, { 41, 30 } }
+        << QList<QPoint> { { 38, 20 }, { 42, 20 }, { 40, 9 }, { 40, 31 } };
     QTest::newRow("vertical w2: own column and the one to the right")
-        << vertical << 2 << QList<QPoint>{{40, 10}, {41, 10}, {40, 30}, {41, 30}}
-        << QList<QPoint>{{39, 20}, {42, 20}, {40, 9}, {41, 31}};
+        << vertical << 2 << QList<QPoint> { { 40, 10 }, { 41, 10 }, { 40, 30 }, { 41, 30 } }
+        << QList<QPoint> { { 39, 20 }, { 42, 20 }, { 40, 9 }, { 41, 31 } };
 
     QTest::newRow("slanted w1 keeps its end points")
-        << QLine(5, 5, 25, 15) << 1 << QList<QPoint>{{5, 5}, {25, 15}, {15, 10}}
-        << QList<QPoint>{{5, 15}, {25, 5}};
+        << QLine(5, 5, 25, 15) << 1 << QList<QPoint> { { 5, 5 }, { 25, 15 }, { 15, 10 } }
+        << QList<QPoint> { { 5, 15 }, { 25, 5 } };
 }
 
 void TestCanvas::line_bands()
@@ -195,9 +197,11 @@ void TestCanvas::line_bands()
     Canvas page(60, 60, white);
     page.draw_line(line.x1(), line.y1(), line.x2(), line.y2(), ink, width);
     for (const QPoint p : covered)
-        QVERIFY2(page.pixel(p.x(), p.y()) == ink, qPrintable(QStringLiteral("(%1, %2) not covered").arg(p.x()).arg(p.y())));
+        QVERIFY2(page.pixel(p.x(), p.y()) == ink,
+            qPrintable(QStringLiteral("(%1, %2) not covered").arg(p.x()).arg(p.y())));
     for (const QPoint p : untouched)
-        QVERIFY2(page.pixel(p.x(), p.y()) == white, qPrintable(QStringLiteral("(%1, %2) covered").arg(p.x()).arg(p.y())));
+        QVERIFY2(page.pixel(p.x(), p.y()) == white,
+            qPrintable(QStringLiteral("(%1, %2) covered").arg(p.x()).arg(p.y())));
 }
 
 void TestCanvas::later_shapes_cover_earlier_ones()
@@ -207,7 +211,7 @@ void TestCanvas::later_shapes_cover_earlier_ones()
     page.draw_line(10, 40, 190, 40, ink, 2);
     page.fill_rect(10, 20, 60, 40, fill);
     QCOMPARE(page.pixel(30, 40), fill); // the fill's last row hides the line's own row
-    QCOMPARE(page.pixel(30, 41), ink);  // the row below stays: the fill ends at y 40
+    QCOMPARE(page.pixel(30, 41), ink); // the row below stays: the fill ends at y 40
     QCOMPARE(page.pixel(100, 40), ink); // outside the fill the line is intact
 }
 
@@ -218,8 +222,8 @@ void TestCanvas::rounded_rectangle_corners()
     page.fill_rounded_rect(250, 20, 1150, 68, 10, ink);
     QCOMPARE(page.pixel(250, 20), white); // the corner itself is cut
     QCOMPARE(page.pixel(1150, 68), white);
-    QCOMPARE(page.pixel(260, 20), ink);   // the top edge is reached above the corner's centre
-    QCOMPARE(page.pixel(250, 30), ink);   // and the left edge beside it
+    QCOMPARE(page.pixel(260, 20), ink); // the top edge is reached above the corner's centre
+    QCOMPARE(page.pixel(250, 30), ink); // and the left edge beside it
     QCOMPARE(page.pixel(700, 20), ink);
     QCOMPARE(page.pixel(700, 68), ink);
     QCOMPARE(page.pixel(249, 44), white);
@@ -249,10 +253,10 @@ void TestCanvas::paste_mixes_by_alpha_data()
 void TestCanvas::paste_mixes_by_alpha()
 {
     QFETCH(int, alpha);
-    const Rgb page_colour{200, 100, 50};
+    const Rgb page_colour { 200, 100, 50 };
     Canvas page(4, 4, page_colour);
     page.paste(one_pixel(0, 255, 101, alpha), 1, 2);
-    const Rgb expected{mixed(200, 0, alpha), mixed(100, 255, alpha), mixed(50, 101, alpha)};
+    const Rgb expected { mixed(200, 0, alpha), mixed(100, 255, alpha), mixed(50, 101, alpha) };
     QCOMPARE(page.pixel(1, 2), expected);
     QCOMPARE(page.alpha(1, 2), 255); // an opaque page stays opaque
     QCOMPARE(page.pixel(0, 2), page_colour);
@@ -264,8 +268,8 @@ void TestCanvas::paste_is_clipped_to_the_canvas()
     logo.fill(QColor(0, 0, 255));
     Canvas page(20, 20, white);
     page.paste(logo, -5, 15);
-    QCOMPARE(page.pixel(0, 15), (Rgb{0, 0, 255}));
-    QCOMPARE(page.pixel(4, 19), (Rgb{0, 0, 255}));
+    QCOMPARE(page.pixel(0, 15), (Rgb { 0, 0, 255 }));
+    QCOMPARE(page.pixel(4, 19), (Rgb { 0, 0, 255 }));
     QCOMPARE(page.pixel(5, 15), white);
     QCOMPARE(page.pixel(0, 14), white);
     page.paste(logo, 100, 100); // entirely outside: nothing, and no fault
@@ -275,18 +279,19 @@ void TestCanvas::paste_is_clipped_to_the_canvas()
 void TestCanvas::text_coverage_uses_the_same_mix()
 {
     Canvas page(4, 1, white);
-    const std::uint8_t mask[3] = {0, 128, 255};
+    const std::uint8_t mask[3] = { 0, 128, 255 };
     page.blend_mask(1, 0, mask, 3, 1, 3, ink);
     QCOMPARE(page.pixel(1, 0), white);
-    QCOMPARE(page.pixel(2, 0), (Rgb{mixed(255, 14, 128), mixed(255, 28, 128), mixed(255, 92, 128)}));
+    QCOMPARE(
+        page.pixel(2, 0), (Rgb { mixed(255, 14, 128), mixed(255, 28, 128), mixed(255, 92, 128) }));
     QCOMPARE(page.pixel(3, 0), ink);
     QCOMPARE(page.pixel(0, 0), white);
 }
 
 void TestCanvas::rgb_copy_drops_alpha_only()
 {
-    Canvas page(3, 2, Rgb{1, 2, 3});
-    page.fill_rect(1, 1, 1, 1, Rgb{250, 128, 7});
+    Canvas page(3, 2, Rgb { 1, 2, 3 });
+    page.fill_rect(1, 1, 1, 1, Rgb { 250, 128, 7 });
     const QImage rgb = page.to_rgb();
     QCOMPARE(rgb.format(), QImage::Format_RGB888);
     QCOMPARE(rgb.size(), QSize(3, 2));

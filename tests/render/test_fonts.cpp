@@ -18,7 +18,7 @@ const QString liberation_folder = QStringLiteral("/usr/share/fonts/truetype/libe
 struct Placement {
     QString path;
     bool bold_file = false; // a copy of the bold face instead of the regular one
-    bool broken = false;    // bytes that are no font at all
+    bool broken = false; // bytes that are no font at all
 };
 
 } // namespace
@@ -52,11 +52,11 @@ void TestFonts::init()
 {
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(m_root->isValid());
-    for (const char *name : {"work", "fonts", "second"})
+    for (const char *name : { "work", "fonts", "second" })
         QVERIFY(QDir(m_root->path()).mkpath(QLatin1String(name)));
     m_previous_folder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder(QStringLiteral("work"))));
-    set_font_search_folders({folder(QStringLiteral("fonts")), folder(QStringLiteral("second"))});
+    set_font_search_folders({ folder(QStringLiteral("fonts")), folder(QStringLiteral("second")) });
 }
 
 void TestFonts::cleanup()
@@ -88,63 +88,63 @@ void TestFonts::candidates_in_order_data()
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QString>("expected"); // the placement path that opens; empty: built-in
 
-    const auto file = [](const char *path) { return Placement{QLatin1String(path)}; };
-    const auto bold_file = [](const char *path) { return Placement{QLatin1String(path), true}; };
-    const auto broken = [](const char *path) { return Placement{QLatin1String(path), false, true}; };
+    const auto file = [](const char *path) { return Placement { QLatin1String(path) }; };
+    const auto bold_file = [](const char *path) { return Placement { QLatin1String(path), true }; };
+    const auto broken = [](const char *path) {
+        return Placement { QLatin1String(path), false, true };
+    };
 
     QTest::newRow("arial.ttf in the working folder")
-        << QList<Placement>{file("work/arial.ttf")} << false << QStringLiteral("work/arial.ttf");
+        << QList<Placement> { file("work/arial.ttf") } << false << QStringLiteral("work/arial.ttf");
     QTest::newRow("arialbd.ttf for bold")
-        << QList<Placement>{file("work/arial.ttf"), bold_file("work/arialbd.ttf")} << true
+        << QList<Placement> { file("work/arial.ttf"), bold_file("work/arialbd.ttf") } << true
         << QStringLiteral("work/arialbd.ttf");
     QTest::newRow("found in a font subfolder")
-        << QList<Placement>{file("fonts/truetype/msttcorefonts/arial.ttf")} << false
+        << QList<Placement> { file("fonts/truetype/msttcorefonts/arial.ttf") } << false
         << QStringLiteral("fonts/truetype/msttcorefonts/arial.ttf");
     QTest::newRow("calibri in the font folders comes before arial in the working folder")
-        << QList<Placement>{file("work/arial.ttf"), file("fonts/calibri.ttf")} << false
+        << QList<Placement> { file("work/arial.ttf"), file("fonts/calibri.ttf") } << false
         << QStringLiteral("fonts/calibri.ttf");
-    QTest::newRow("arial comes before calibri")
-        << QList<Placement>{file("fonts/calibri.ttf"), file("second/arial.ttf")} << false
-        << QStringLiteral("second/arial.ttf");
+    QTest::newRow("arial comes before calibri") << QList<Placement> { file("fonts/calibri.ttf"),
+        file("second/arial.ttf") } << false << QStringLiteral("second/arial.ttf");
     QTest::newRow("calibrib.ttf for bold")
-        << QList<Placement>{file("fonts/calibri.ttf"), bold_file("fonts/calibrib.ttf")} << true
+        << QList<Placement> { file("fonts/calibri.ttf"), bold_file("fonts/calibrib.ttf") } << true
         << QStringLiteral("fonts/calibrib.ttf");
-    QTest::newRow("the first font folder wins")
-        << QList<Placement>{file("second/arial.ttf"), file("fonts/z/arial.ttf")} << false
-        << QStringLiteral("fonts/z/arial.ttf");
+    QTest::newRow("the first font folder wins") << QList<Placement> { file("second/arial.ttf"),
+        file("fonts/z/arial.ttf") } << false << QStringLiteral("fonts/z/arial.ttf");
     QTest::newRow("within a folder the first path in order wins")
-        << QList<Placement>{file("fonts/b/arial.ttf"), file("fonts/a/arial.ttf")} << false
+        << QList<Placement> { file("fonts/b/arial.ttf"), file("fonts/a/arial.ttf") } << false
         << QStringLiteral("fonts/a/arial.ttf");
-    QTest::newRow("file names match exactly")
-        << QList<Placement>{file("fonts/Arial.ttf"), file("fonts/arial.TTF"), file("work/ARIAL.TTF")}
-        << false << QString();
+    QTest::newRow("file names match exactly") << QList<Placement> { file("fonts/Arial.ttf"),
+        file("fonts/arial.TTF"), file("work/ARIAL.TTF") }
+                                              << false << QString();
     QTest::newRow("a broken file moves on to the next candidate")
-        << QList<Placement>{broken("fonts/arial.ttf"), file("work/arial.ttf")} << false
+        << QList<Placement> { broken("fonts/arial.ttf"), file("work/arial.ttf") } << false
         << QStringLiteral("work/arial.ttf");
     QTest::newRow("a broken working-folder file moves on to the substitutes")
-        << QList<Placement>{broken("work/arial.ttf"), file("fonts/LiberationSans-Regular.ttf")}
+        << QList<Placement> { broken("work/arial.ttf"), file("fonts/LiberationSans-Regular.ttf") }
         << false << QStringLiteral("fonts/LiberationSans-Regular.ttf");
     QTest::newRow("the requested files come before the substitutes")
-        << QList<Placement>{file("work/arial.ttf"), file("fonts/LiberationSans-Regular.ttf")}
+        << QList<Placement> { file("work/arial.ttf"), file("fonts/LiberationSans-Regular.ttf") }
         << false << QStringLiteral("work/arial.ttf");
-    QTest::newRow("Liberation Sans first of the substitutes")
-        << QList<Placement>{file("fonts/Arimo-Regular.ttf"), file("second/LiberationSans-Regular.ttf")}
-        << false << QStringLiteral("second/LiberationSans-Regular.ttf");
+    QTest::newRow("Liberation Sans first of the substitutes") << QList<Placement> {
+        file("fonts/Arimo-Regular.ttf"), file("second/LiberationSans-Regular.ttf")
+    } << false << QStringLiteral("second/LiberationSans-Regular.ttf");
     QTest::newRow("Liberation Sans bold")
-        << QList<Placement>{bold_file("fonts/LiberationSans-Bold.ttf")} << true
+        << QList<Placement> { bold_file("fonts/LiberationSans-Bold.ttf") } << true
         << QStringLiteral("fonts/LiberationSans-Bold.ttf");
-    QTest::newRow("then Arimo")
-        << QList<Placement>{file("fonts/Carlito-Regular.ttf"), file("fonts/Arimo-Regular.ttf")}
-        << false << QStringLiteral("fonts/Arimo-Regular.ttf");
-    QTest::newRow("then Carlito") << QList<Placement>{bold_file("fonts/Carlito-Bold.ttf")} << true
-                                  << QStringLiteral("fonts/Carlito-Bold.ttf");
+    QTest::newRow("then Arimo") << QList<Placement> { file("fonts/Carlito-Regular.ttf"),
+        file("fonts/Arimo-Regular.ttf") }
+                                << false << QStringLiteral("fonts/Arimo-Regular.ttf");
+    QTest::newRow("then Carlito") << QList<Placement> { bold_file("fonts/Carlito-Bold.ttf") }
+                                  << true << QStringLiteral("fonts/Carlito-Bold.ttf");
     QTest::newRow("a bold file does not serve regular text")
-        << QList<Placement>{bold_file("fonts/LiberationSans-Bold.ttf")} << false << QString();
-    QTest::newRow("nothing: the built-in font") << QList<Placement>{} << false << QString();
+        << QList<Placement> { bold_file("fonts/LiberationSans-Bold.ttf") } << false << QString();
+    QTest::newRow("nothing: the built-in font") << QList<Placement> {} << false << QString();
 #ifndef Q_OS_WIN
     // Elsewhere "C:/Windows/Fonts/..." is a path relative to the working folder, tried first.
     QTest::newRow("the Windows path before the folder search")
-        << QList<Placement>{file("fonts/calibri.ttf"), file("work/C:/Windows/Fonts/arial.ttf")}
+        << QList<Placement> { file("fonts/calibri.ttf"), file("work/C:/Windows/Fonts/arial.ttf") }
         << false << QStringLiteral("work/C:/Windows/Fonts/arial.ttf");
 #endif
 }
@@ -169,8 +169,8 @@ void TestFonts::candidates_in_order()
 
 void TestFonts::sizes_and_weights_are_applied()
 {
-    place({QStringLiteral("work/arial.ttf")});
-    place({QStringLiteral("work/arialbd.ttf"), true});
+    place({ QStringLiteral("work/arial.ttf") });
+    place({ QStringLiteral("work/arialbd.ttf"), true });
     const Font regular = get_font();
     QCOMPARE(regular.size(), 20);
     QVERIFY(!regular.bold());
@@ -186,7 +186,7 @@ void TestFonts::sizes_and_weights_are_applied()
 
 void TestFonts::builtin_font_when_nothing_opens()
 {
-    place({QStringLiteral("work/arial.ttf")});
+    place({ QStringLiteral("work/arial.ttf") });
     // A size below 1 opens no file.
     QVERIFY(get_font(0).is_builtin());
     QVERIFY(get_font(-5, true).is_builtin());
@@ -194,7 +194,7 @@ void TestFonts::builtin_font_when_nothing_opens()
     QVERIFY(QFile::remove(folder(QStringLiteral("work/arial.ttf"))));
     const Font small = get_font(12);
     const Font large = get_font(54, true);
-    for (const Font &font : {small, large, builtin_font(), Font()}) {
+    for (const Font &font : { small, large, builtin_font(), Font() }) {
         QVERIFY(font.is_builtin());
         QCOMPARE(font.size(), builtin_font_size);
         QVERIFY(!font.bold());
@@ -207,31 +207,32 @@ void TestFonts::builtin_font_when_nothing_opens()
     QVERIFY(box.height() > 5);
     QCOMPARE(text_box(text, large), box);
     QCOMPARE(fit_text_to_width(text, 10, 44, 18).size(), builtin_font_size);
-    Canvas page(200, 40, {255, 255, 255});
-    draw_text(page, text, small, {0, 0, 0}, 5, 5);
+    Canvas page(200, 40, { 255, 255, 255 });
+    draw_text(page, text, small, { 0, 0, 0 }, 5, 5);
     int inked = 0;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x)
-            inked += page.pixel(x, y) != Rgb{255, 255, 255};
+            inked += page.pixel(x, y) != Rgb { 255, 255, 255 };
     QVERIFY(inked > 50);
 }
 
 void TestFonts::folders_are_searched_once()
 {
     QVERIFY(find_font_file(QStringLiteral("arial.ttf")).isEmpty());
-    place({QStringLiteral("fonts/arial.ttf")});
+    place({ QStringLiteral("fonts/arial.ttf") });
     // The folders were walked already: a file added later is not seen...
     QVERIFY(find_font_file(QStringLiteral("arial.ttf")).isEmpty());
     QVERIFY(get_font(20).is_builtin());
     // ...until the folders are set again.
-    set_font_search_folders({folder(QStringLiteral("fonts"))});
-    QCOMPARE(find_font_file(QStringLiteral("arial.ttf")), folder(QStringLiteral("fonts/arial.ttf")));
+    set_font_search_folders({ folder(QStringLiteral("fonts")) });
+    QCOMPARE(
+        find_font_file(QStringLiteral("arial.ttf")), folder(QStringLiteral("fonts/arial.ttf")));
     QVERIFY(!get_font(20).is_builtin());
 }
 
 void TestFonts::cache_gives_the_same_results()
 {
-    place({QStringLiteral("work/arial.ttf")});
+    place({ QStringLiteral("work/arial.ttf") });
     const QString text = QStringLiteral("Amount in words");
     const Font first = get_font(28);
     const TextBox box = text_box(text, first);
@@ -243,7 +244,7 @@ void TestFonts::cache_gives_the_same_results()
     // A file replaced on disk is a new font.
     QVERIFY(QFile::remove(folder(QStringLiteral("work/arial.ttf"))));
     QVERIFY(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
-                        folder(QStringLiteral("work/arial.ttf"))));
+        folder(QStringLiteral("work/arial.ttf"))));
     const Font replaced = get_font(28);
     QVERIFY(!(replaced == first));
     QVERIFY(text_box(text, replaced) != box);
@@ -260,10 +261,10 @@ void TestFonts::platform_font_folders()
     QCOMPARE(folders.first(), QStringLiteral("/System/Library/Fonts"));
     QVERIFY(folders.contains(QDir::homePath() + QStringLiteral("/Library/Fonts")));
 #else
-    QCOMPARE(folders, (QStringList{QStringLiteral("/usr/share/fonts"),
-                                   QStringLiteral("/usr/local/share/fonts"),
-                                   QDir::homePath() + QStringLiteral("/.local/share/fonts"),
-                                   QDir::homePath() + QStringLiteral("/.fonts")}));
+    QCOMPARE(folders,
+        (QStringList { QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts"),
+            QDir::homePath() + QStringLiteral("/.local/share/fonts"),
+            QDir::homePath() + QStringLiteral("/.fonts") }));
 #endif
 }
 

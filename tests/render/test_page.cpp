@@ -1,5 +1,5 @@
-// The receipt page: golden pages for forms that exercise the layout, layout probes that hold
-// whatever the font, and the page's own text forms.
+// The receipt page: golden pages for forms that exercise the layout, and layout probes that
+// hold whatever the font.
 //
 // Every page is measured in Liberation Sans, copied into the test's working folder as
 // arial.ttf / arialbd.ttf, with the font folders emptied so that the machine's own fonts never
@@ -13,11 +13,9 @@
 #include <QTest>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 
 #include "render/font.h"
-#include "render/page_body.h"
 #include "render/page_header.h"
 #include "render/receipt_page.h"
 #include "render/text.h"
@@ -119,12 +117,6 @@ private slots:
     void logo_cache_follows_the_file();
     void blocks_follow_each_other_data();
     void blocks_follow_each_other();
-    void contact_lines_data();
-    void contact_lines();
-    void rate_text_data();
-    void rate_text();
-    void vat_percent_text_data();
-    void vat_percent_text();
 
 private:
     QTemporaryDir work_;
@@ -461,87 +453,6 @@ void TestPage::blocks_follow_each_other()
         QCOMPARE(first_row(page, 1320, body_bottom + payment_bottom + 1, s.primary) - body_bottom,
                  payment_bottom + 32 + 30);
     }
-}
-
-void TestPage::contact_lines_data()
-{
-    QTest::addColumn<QStringList>("fields"); // address, email, phone, tin, cac, website
-    QTest::addColumn<QStringList>("lines");
-    QTest::newRow("nothing") << QStringList(6) << QStringList();
-    QTest::newRow("phone only, no leading spaces")
-        << QStringList{QString(), QString(), QStringLiteral("0803"), QString(), QString(), QString()}
-        << QStringList{QStringLiteral("0803")};
-    QTest::newRow("email and phone, three spaces")
-        << QStringList{QString(), QStringLiteral("a@b.ng"), QStringLiteral("0803"), QString(),
-                       QString(), QString()}
-        << QStringList{QStringLiteral("a@b.ng   0803")};
-    QTest::newRow("all, in order")
-        << QStringList{QStringLiteral("12 Road"), QStringLiteral("a@b.ng"), QString(),
-                       QStringLiteral("99"), QStringLiteral("RC 1"), QStringLiteral("b.ng")}
-        << QStringList{QStringLiteral("12 Road"), QStringLiteral("a@b.ng"),
-                       QStringLiteral("TIN: 99"), QStringLiteral("CAC: RC 1"),
-                       QStringLiteral("Website: b.ng")};
-}
-
-void TestPage::contact_lines()
-{
-    QFETCH(QStringList, fields);
-    QFETCH(QStringList, lines);
-    ReceiptPageData data;
-    data.address = fields[0];
-    data.email = fields[1];
-    data.phone = fields[2];
-    data.tin = fields[3];
-    data.cac = fields[4];
-    data.website = fields[5];
-    QCOMPARE(::contact_lines(data), lines);
-}
-
-void TestPage::rate_text_data()
-{
-    QTest::addColumn<QString>("rate");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("cut, not rounded") << QStringLiteral("1,500.75") << QStringLiteral("1,500");
-    QTest::newRow("negative cut toward zero") << QStringLiteral("-2.5") << QStringLiteral("-2");
-    QTest::newRow("-3.9") << QStringLiteral("-3.9") << QStringLiteral("-3");
-    QTest::newRow("below one") << QStringLiteral("0.5") << QStringLiteral("0");
-    QTest::newRow("millions") << QStringLiteral("1234567.89") << QStringLiteral("1,234,567");
-    QTest::newRow("unreadable kept") << QStringLiteral("abc") << QStringLiteral("abc");
-    QTest::newRow("zero kept as typed") << QStringLiteral("0.00") << QStringLiteral("0.00");
-    QTest::newRow("not finite kept") << QStringLiteral("inf") << QStringLiteral("inf");
-}
-
-void TestPage::rate_text()
-{
-    QFETCH(QString, rate);
-    QFETCH(QString, shown);
-    QCOMPARE(::rate_text(rate), shown);
-}
-
-void TestPage::vat_percent_text_data()
-{
-    QTest::addColumn<double>("percent");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("7.5") << 7.5 << QStringLiteral("7.5");
-    QTest::newRow("whole number keeps .0") << 10.0 << QStringLiteral("10.0");
-    QTest::newRow("zero") << 0.0 << QStringLiteral("0.0");
-    QTest::newRow("shortest round trip") << 0.1 + 0.2 << QStringLiteral("0.30000000000000004");
-    QTest::newRow("negative") << -5.0 << QStringLiteral("-5.0");
-    QTest::newRow("0.0001 stays fixed") << 0.0001 << QStringLiteral("0.0001");
-    QTest::newRow("below 0.0001") << 0.00001 << QStringLiteral("1e-05");
-    QTest::newRow("1.5e-7") << 1.5e-7 << QStringLiteral("1.5e-07");
-    QTest::newRow("just below 1e16") << 9999999999999998.0 << QStringLiteral("9999999999999998.0");
-    QTest::newRow("1e16") << 1e16 << QStringLiteral("1e+16");
-    QTest::newRow("large with digits") << 1.2345e20 << QStringLiteral("1.2345e+20");
-    QTest::newRow("1e100") << 1e100 << QStringLiteral("1e+100");
-    QTest::newRow("inf") << std::numeric_limits<double>::infinity() << QStringLiteral("inf");
-}
-
-void TestPage::vat_percent_text()
-{
-    QFETCH(double, percent);
-    QFETCH(QString, text);
-    QCOMPARE(::vat_percent_text(percent), text);
 }
 
 QTEST_GUILESS_MAIN(TestPage)

@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "render/pdf_writer.h"
@@ -217,6 +218,7 @@ private slots:
     void pdf_refuses_unusable_images_data();
     void pdf_refuses_unusable_images();
     void pdf_passes_qpdf_check();
+    void pdf_renders_as_the_png();
 };
 
 void TestPngPdf::png_keeps_colour_and_drops_alpha_data()
@@ -280,6 +282,18 @@ void TestPngPdf::png_write_failures_are_reported()
     QVERIFY(write_file(existing, "earlier"));
     const PixelRows broken{page.constBits(), page.width(), page.height(), 3, PixelOrder::rgba};
     QVERIFY(!write_png_rgb(existing, broken).ok());
+    QCOMPARE(read_file(existing), QByteArray("earlier"));
+
+    // The encoder's own refusal (wider than PNG readers accept) comes back as a reason too.
+    const int too_wide = 2'000'000;
+    const QByteArray row(qsizetype(too_wide) * 4, '\x7f');
+    const PixelRows wide{reinterpret_cast<const std::uint8_t *>(row.constData()), too_wide, 1,
+                         row.size(), PixelOrder::rgba};
+    const OutputFileResult refused = write_png_rgb(existing, wide);
+    QVERIFY(!refused.ok());
+    QVERIFY2(refused.error.startsWith(QStringLiteral("Could not encode the PNG image: "))
+                 && refused.error.size() > 35,
+             qPrintable(refused.error));
     QCOMPARE(read_file(existing), QByteArray("earlier"));
 }
 
@@ -396,6 +410,36 @@ void TestPngPdf::pdf_passes_qpdf_check()
     QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
              output.constData());
     QVERIFY2(output.contains("No syntax or stream encoding errors"), output.constData());
+}
+
+void TestPngPdf::pdf_renders_as_the_png()
+{
+    // A PDF viewer's picture of the page at 1400 x 1980 is the PNG, pixel for pixel.
+    const QString renderer = QStandardPaths::findExecutable(QStringLiteral("pdftocairo"));
+    if (renderer.isEmpty())
+        QSKIP("pdftocairo is not installed");
+    QTemporaryDir dir;
+    const QString png_path = dir.filePath(QStringLiteral("receipt.png"));
+    const QString pdf_path = dir.filePath(QStringLiteral("receipt.pdf"));
+    const QImage page = sample_page();
+    QVERIFY(write_png_rgb(png_path, page).ok());
+    QVERIFY(save_image_as_pdf(png_path, pdf_path).ok());
+    QProcess render;
+    render.start(renderer, {QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                            QStringLiteral("-scale-to-x"), QStringLiteral("1400"),
+                            QStringLiteral("-scale-to-y"), QStringLiteral("1980"), pdf_path,
+                            dir.filePath(QStringLiteral("rendered"))});
+    QVERIFY(render.waitForFinished(60000));
+    QCOMPARE(render.exitCode(), 0);
+    const QImage rendered(dir.filePath(QStringLiteral("rendered.png")));
+    QCOMPARE(rendered.size(), page.size());
+    // Pixels only: the renderer tags its PNG with a colour space, which the page does not carry.
+    const QImage a = rendered.convertToFormat(QImage::Format_RGB888);
+    const QImage b = page.convertToFormat(QImage::Format_RGB888);
+    for (int y = 0; y < a.height(); ++y) {
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), std::size_t(a.width()) * 3) != 0)
+            QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(y)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPngPdf)

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr Rgb white{255, 255, 255};
-constexpr Rgb ink{14, 28, 92};
+constexpr Rgb white { 255, 255, 255 };
+constexpr Rgb ink { 14, 28, 92 };
 
 const QString liberation_folder = QStringLiteral("/usr/share/fonts/truetype/liberation2/");
 
@@ -31,7 +31,7 @@ QRect ink_rect(const Canvas &page)
     return rect;
 }
 
-Canvas drawn(const QString &text, const Font &font, int x, int y, QSize size = {400, 160})
+Canvas drawn(const QString &text, const Font &font, int x, int y, QSize size = { 400, 160 })
 {
     Canvas page(size.width(), size.height(), white);
     draw_text(page, text, font, ink, x, y);
@@ -73,7 +73,7 @@ private slots:
 
     void truncate_data();
     void truncate();
-    void truncate_cuts_whole_code_points();
+    void truncate_keeps_the_longest_prefix_that_fits();
 
 private:
     QTemporaryDir m_folder;
@@ -84,9 +84,9 @@ void TestText::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     QVERIFY(QFile::copy(liberation_folder + QStringLiteral("LiberationSans-Regular.ttf"),
-                        m_folder.filePath(QStringLiteral("arial.ttf"))));
+        m_folder.filePath(QStringLiteral("arial.ttf"))));
     QVERIFY(QFile::copy(liberation_folder + QStringLiteral("LiberationSans-Bold.ttf"),
-                        m_folder.filePath(QStringLiteral("arialbd.ttf"))));
+        m_folder.filePath(QStringLiteral("arialbd.ttf"))));
     m_previous_folder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_folder.path()));
     set_font_search_folders({});
@@ -123,7 +123,7 @@ void TestText::pen_path_counts_without_ink()
     QCOMPARE(space.bottom, font.ascender());
     // Trailing spaces widen a text; its ink does not change.
     QCOMPARE(text_box(QStringLiteral("ab  "), font).right,
-             text_box(QStringLiteral("ab"), font).right + 2 * font.glyph(U' ').advance);
+        text_box(QStringLiteral("ab"), font).right + 2 * font.glyph(U' ').advance);
 }
 
 void TestText::box_holds_the_ink_at_the_anchor_data()
@@ -131,14 +131,16 @@ void TestText::box_holds_the_ink_at_the_anchor_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("size");
     QTest::addColumn<bool>("bold");
-    QTest::addColumn<bool>("flat_top");    // the highest ink is a flat, hinted edge
+    QTest::addColumn<bool>("flat_top"); // the highest ink is a flat, hinted edge
     QTest::addColumn<bool>("flat_bottom"); // the lowest ink is a flat edge below the baseline
     QTest::newRow("H 20") << QStringLiteral("H") << 20 << false << true << false;
     QTest::newRow("Hello 44 bold") << QStringLiteral("Hello") << 44 << true << true << false;
     QTest::newRow("descender p 22") << QStringLiteral("pHp") << 22 << false << true << true;
-    QTest::newRow("hook left of the pen") << QStringLiteral("jump") << 28 << false << false << false;
+    QTest::newRow("hook left of the pen")
+        << QStringLiteral("jump") << 28 << false << false << false;
     QTest::newRow("digits 19") << QStringLiteral("1,234,567") << 19 << false << true << false;
-    QTest::newRow("caption 18 bold") << QStringLiteral("INVOICE DATE") << 18 << true << true << false;
+    QTest::newRow("caption 18 bold")
+        << QStringLiteral("INVOICE DATE") << 18 << true << true << false;
 }
 
 void TestText::box_holds_the_ink_at_the_anchor()
@@ -163,11 +165,18 @@ void TestText::box_holds_the_ink_at_the_anchor()
     const int x = 30, y = 40;
     const QRect ink_box = ink_rect(drawn(text, font, x, y));
     QVERIFY(!ink_box.isNull());
-    const QRect text_rect(QPoint(x + box.left, y + box.top), QPoint(x + box.right - 1, y + box.bottom - 1));
+    const QRect text_rect(
+        QPoint(x + box.left, y + box.top), QPoint(x + box.right - 1, y + box.bottom - 1));
     QVERIFY2(text_rect.contains(ink_box),
-             qPrintable(QStringLiteral("ink (%1,%2)-(%3,%4) outside box (%5,%6)-(%7,%8)")
-                            .arg(ink_box.left()).arg(ink_box.top()).arg(ink_box.right()).arg(ink_box.bottom())
-                            .arg(text_rect.left()).arg(text_rect.top()).arg(text_rect.right()).arg(text_rect.bottom())));
+        qPrintable(QStringLiteral("ink (%1,%2)-(%3,%4) outside box (%5,%6)-(%7,%8)")
+                       .arg(ink_box.left())
+                       .arg(ink_box.top())
+                       .arg(ink_box.right())
+                       .arg(ink_box.bottom())
+                       .arg(text_rect.left())
+                       .arg(text_rect.top())
+                       .arg(text_rect.right())
+                       .arg(text_rect.bottom())));
     if (flat_top)
         QCOMPARE(ink_box.top(), y + box.top);
     if (flat_bottom)
@@ -179,9 +188,9 @@ void TestText::glyphs_sit_at_whole_pixels_without_kerning()
     const Font font = get_font(30);
     // No kerning: "AV" is A's advance followed by V, although the font kerns that pair.
     QCOMPARE(text_box(QStringLiteral("AV"), font).right,
-             font.glyph(U'A').advance + text_box(QStringLiteral("V"), font).right);
+        font.glyph(U'A').advance + text_box(QStringLiteral("V"), font).right);
     QCOMPARE(text_box(QStringLiteral("To"), font).right,
-             font.glyph(U'T').advance + text_box(QStringLiteral("o"), font).right);
+        font.glyph(U'T').advance + text_box(QStringLiteral("o"), font).right);
 
     // Whole-pixel pen positions: the second "i" is the first one's pixels, moved by its advance.
     const Canvas one = drawn(QStringLiteral("i"), font, 20, 20);
@@ -199,7 +208,7 @@ void TestText::glyphs_sit_at_whole_pixels_without_kerning()
 
 void TestText::coverage_is_blended_in_the_text_colour()
 {
-    const Rgb colour{188, 132, 42};
+    const Rgb colour { 188, 132, 42 };
     Canvas page(300, 100, white);
     draw_text(page, QStringLiteral("Coverage"), get_font(40, true), colour, 10, 10);
     bool solid = false, partial = false;
@@ -218,7 +227,7 @@ void TestText::coverage_is_blended_in_the_text_colour()
             QVERIFY(std::abs(p.g - (255 - weight * (255 - colour.g))) <= 1.5);
         }
     }
-    QVERIFY(solid);   // inside the strokes the colour itself
+    QVERIFY(solid); // inside the strokes the colour itself
     QVERIFY(partial); // anti-aliased edges
 }
 
@@ -247,9 +256,9 @@ void TestText::line_breaks_stack_lines()
 
 void TestText::centred_text_data()
 {
-    QTest::addColumn<int>("extra_width");  // box width minus text width
+    QTest::addColumn<int>("extra_width"); // box width minus text width
     QTest::addColumn<int>("extra_height"); // box height minus text height
-    QTest::addColumn<int>("x_offset");     // where the text starts, from box_x1
+    QTest::addColumn<int>("x_offset"); // where the text starts, from box_x1
     QTest::addColumn<int>("y_offset");
     QTest::newRow("even room") << 40 << 20 << 20 << 10;
     QTest::newRow("odd room rounds down") << 41 << 21 << 20 << 10;
@@ -272,9 +281,10 @@ void TestText::centred_text()
     const int x1 = 100, y1 = 50;
     Canvas centred(500, 160, white);
     draw_centered_text(centred, text, font, ink, x1, y1, x1 + box.width() + extra_width,
-                       y1 + box.height() + extra_height);
+        y1 + box.height() + extra_height);
     // The anchor, not the ink, is placed: the ink sits lower than the box's middle by box.top.
-    QCOMPARE(centred.image(), drawn(text, font, x1 + x_offset, y1 + y_offset, {500, 160}).image());
+    QCOMPARE(
+        centred.image(), drawn(text, font, x1 + x_offset, y1 + y_offset, { 500, 160 }).image());
 }
 
 void TestText::right_aligned_text()
@@ -284,7 +294,7 @@ void TestText::right_aligned_text()
     Canvas page(400, 80, white);
     draw_right_text(page, figure, font, ink, 1236 - 900, 20);
     const TextBox box = text_box(figure, font);
-    QCOMPARE(page.image(), drawn(figure, font, 336 - box.width(), 20, {400, 80}).image());
+    QCOMPARE(page.image(), drawn(figure, font, 336 - box.width(), 20, { 400, 80 }).image());
     QVERIFY(ink_rect(page).right() < 336);
 }
 
@@ -292,7 +302,7 @@ void TestText::fit_to_width_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("max_width"); // below 0: the width at size -max_width, plus...
-    QTest::addColumn<int>("slack");     // ...this many pixels
+    QTest::addColumn<int>("slack"); // ...this many pixels
     QTest::addColumn<int>("start_size");
     QTest::addColumn<int>("min_size");
     QTest::addColumn<int>("expected_size");
@@ -341,23 +351,23 @@ void TestText::wrap_data()
     QTest::addColumn<int>("slack");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("empty") << QString() << QStringLiteral("x") << 0 << QStringList();
-    QTest::newRow("white space only") << QStringLiteral(" \t \n ") << QStringLiteral("x") << 0
-                                      << QStringList();
+    QTest::newRow("white space only")
+        << QStringLiteral(" \t \n ") << QStringLiteral("x") << 0 << QStringList();
     QTest::newRow("runs of white space make one space")
         << QStringLiteral("  one \t two\nthree  ") << QStringLiteral("one two three") << 0
-        << QStringList{QStringLiteral("one two three")};
+        << QStringList { QStringLiteral("one two three") };
     QTest::newRow("a width equal to the maximum fits")
         << QStringLiteral("one two three") << QStringLiteral("one two") << 0
-        << QStringList{QStringLiteral("one two"), QStringLiteral("three")};
+        << QStringList { QStringLiteral("one two"), QStringLiteral("three") };
     QTest::newRow("one pixel less breaks")
         << QStringLiteral("one two three") << QStringLiteral("one two") << -1
-        << QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")};
+        << QStringList { QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three") };
     QTest::newRow("a word wider than the line stays whole")
         << QStringLiteral("a verylongword b") << QStringLiteral("verylongword") << -1
-        << QStringList{QStringLiteral("a"), QStringLiteral("verylongword"), QStringLiteral("b")};
+        << QStringList { QStringLiteral("a"), QStringLiteral("verylongword"), QStringLiteral("b") };
     QTest::newRow("a lone wide word is one line")
         << QStringLiteral("verylongword") << QStringLiteral("very") << 0
-        << QStringList{QStringLiteral("verylongword")};
+        << QStringList { QStringLiteral("verylongword") };
 }
 
 void TestText::wrap()
@@ -378,8 +388,8 @@ void TestText::truncate_data()
     QTest::addColumn<int>("slack");
     QTest::addColumn<QString>("result");
     QTest::newRow("empty") << QString() << QString() << 0 << QString();
-    QTest::newRow("fits unchanged") << QStringLiteral("12") << QStringLiteral("12") << 5
-                                    << QStringLiteral("12");
+    QTest::newRow("fits unchanged")
+        << QStringLiteral("12") << QStringLiteral("12") << 5 << QStringLiteral("12");
     QTest::newRow("right edge equal to the maximum fits")
         << QStringLiteral("1500") << QStringLiteral("1500") << 0 << QStringLiteral("1500");
     QTest::newRow("white space at the cut is kept")
@@ -392,10 +402,13 @@ void TestText::truncate_data()
         << QStringLiteral("W") << QStringLiteral("W") << -1 << QStringLiteral("...");
     QTest::newRow("dots alone even when they do not fit")
         << QStringLiteral("12345") << QString() << 0 << QStringLiteral("...");
+    QTest::newRow("lines measured together")
+        << QStringLiteral("ab\nlong second line") << QStringLiteral("ab\nlong...") << 0
+        << QStringLiteral("ab\nlong...");
     // "jjj" starts with ink left of the pen: its width is one more than its right edge, and
     // only the right edge is compared.
-    QTest::newRow("right edge, not width") << QStringLiteral("jjj") << QStringLiteral("jjj") << 0
-                                           << QStringLiteral("jjj");
+    QTest::newRow("right edge, not width")
+        << QStringLiteral("jjj") << QStringLiteral("jjj") << 0 << QStringLiteral("jjj");
 }
 
 void TestText::truncate()
@@ -411,16 +424,30 @@ void TestText::truncate()
     QCOMPARE(truncate_text_to_width(text, font, max_width), result);
 }
 
-void TestText::truncate_cuts_whole_code_points()
+void TestText::truncate_keeps_the_longest_prefix_that_fits()
 {
-    const Font font = get_font(22);
+    // At every width the result is the longest prefix, in whole code points, whose text with
+    // "..." has its right edge within the width: one more code point would not fit.
     // U+1F600 takes two UTF-16 units; a cut must never split them.
-    const QString text = QStringLiteral("ab") + QString::fromUcs4(U"\U0001F600\U0001F600\U0001F600");
-    for (int max_width = 0; max_width <= text_box(text, font).right; ++max_width) {
+    const Font font = get_font(22);
+    const std::u32string code_points = U"Bread \U0001F600\U0001F600 and jam";
+    const QString text = QString::fromStdU32String(code_points);
+    const auto right = [&](const QString &candidate) { return text_box(candidate, font).right; };
+    for (int max_width = 0; max_width <= right(text) + 1; ++max_width) {
         const QString shortened = truncate_text_to_width(text, font, max_width);
         QVERIFY(shortened.isValidUtf16());
-        if (shortened != QStringLiteral("...") && shortened != text)
-            QVERIFY(text_box(shortened, font).right <= max_width);
+        if (right(text) <= max_width) {
+            QCOMPARE(shortened, text);
+            continue;
+        }
+        QVERIFY(shortened.endsWith(QStringLiteral("...")));
+        const std::u32string kept = shortened.chopped(3).toStdU32String();
+        QCOMPARE(code_points.substr(0, kept.size()), kept);
+        if (!kept.empty())
+            QVERIFY(right(shortened) <= max_width);
+        const QString longer = QString::fromStdU32String(code_points.substr(0, kept.size() + 1))
+            + QStringLiteral("...");
+        QVERIFY(right(longer) > max_width);
     }
 }
 

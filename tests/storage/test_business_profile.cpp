@@ -23,15 +23,14 @@ private slots:
 
 void TestBusinessProfile::round_trip_is_byte_exact()
 {
-    const JsonReadResult read =
-        parse_json_bytes(expected(QStringLiteral("business_profile.json")));
+    const JsonReadResult read = parse_json_bytes(expected(QStringLiteral("business_profile.json")));
     QVERIFY(read.ok());
     const ProfileRead loaded = business_profile_from_json(read.value);
     QVERIFY2(loaded.ok(), qPrintable(loaded.error));
     QCOMPARE(loaded.fields_read, kProfileFieldCount);
     QCOMPARE(loaded.profile.business_name, QStringLiteral("\u00c0d\u00f9k\u00e9 Foods & Co"));
     QCOMPARE(loaded.profile.receipt_notes,
-             QStringLiteral("Thank you!\n\nGoods sold are not returnable.\tNo refunds."));
+        QStringLiteral("Thank you!\n\nGoods sold are not returnable.\tNo refunds."));
     QVERIFY(loaded.profile.show_payment_details);
 
     QTemporaryDir dir;
@@ -61,17 +60,17 @@ void TestBusinessProfile::saving_trims_typed_fields_only()
     for (const auto &item : json.items())
         keys << QString::fromStdString(item.key());
     QCOMPARE(keys.join(QLatin1Char(',')),
-             QStringLiteral("business_name,tagline,address,email,phone,tin,cac_number,website,"
-                            "business_header_line,template_name,currency_name,document_type,"
-                            "vat_percent,logo_path,account_name,account_number,bank_name,"
-                            "receipt_notes,show_payment_details"));
+        QStringLiteral("business_name,tagline,address,email,phone,tin,cac_number,website,"
+                       "business_header_line,template_name,currency_name,document_type,"
+                       "vat_percent,logo_path,account_name,account_number,bank_name,"
+                       "receipt_notes,show_payment_details"));
     QVERIFY(json["show_payment_details"].is_boolean());
 }
 
 void TestBusinessProfile::missing_keys_load_their_defaults()
 {
-    const ProfileRead loaded =
-        business_profile_from_json(Json{{"business_name", "Ada"}, {"template_name", ""}});
+    const ProfileRead loaded
+        = business_profile_from_json(Json { { "business_name", "Ada" }, { "template_name", "" } });
     QVERIFY(loaded.ok());
     QCOMPARE(loaded.fields_read, kProfileFieldCount);
     QCOMPARE(loaded.profile.business_name, QStringLiteral("Ada"));
@@ -88,9 +87,9 @@ void TestBusinessProfile::wrong_type_stops_reading_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<ProfileField>("stops_at");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("number for text") << QByteArray(R"({"tagline": "t", "tin": 42})")
-                                     << ProfileField::tin
-                                     << QStringLiteral("The value of \"tin\" is a number, not text.");
+    QTest::newRow("number for text")
+        << QByteArray(R"({"tagline": "t", "tin": 42})") << ProfileField::tin
+        << QStringLiteral("The value of \"tin\" is a number, not text.");
     QTest::newRow("text for the check box")
         << QByteArray(R"({"receipt_notes": "n", "show_payment_details": "yes"})")
         << ProfileField::show_payment_details

@@ -75,23 +75,41 @@ void TestCustomers::saving_matches_and_orders_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("phone");
     QTest::addColumn<QString>("after");
-    QTest::newRow("first customer") << QString() << "Ada Obi" << "111" << "Ada Obi|111";
-    QTest::newRow("empty phone matches any phone, and empties it")
-        << "Ada Obi|111" << "ada obi" << "" << "ada obi|";
-    QTest::newRow("other phone adds a second record")
-        << "Ada Obi|111" << "Ada Obi" << "222" << "Ada Obi|111,Ada Obi|222";
-    QTest::newRow("same phone rewrites the capitals")
-        << "Ada Obi|111,Ada Obi|222" << "ADA OBI" << "222" << "Ada Obi|111,ADA OBI|222";
-    QTest::newRow("only the first of the name is updated")
-        << "Ada|1,Ada|2" << "ada" << "" << "ada|,Ada|2";
-    QTest::newRow("stored blanks are ignored when matching")
-        << "  Ada  | 111 " << "ada" << "111" << "ada|111";
-    QTest::newRow("ordered by lower-cased name")
-        << "bola|,chi|" << "Ade" << "" << "Ade|,bola|,chi|";
-    QTest::newRow("equal names keep their order")
-        << "b|2,a|9,B|1" << "c" << "" << "a|9,b|2,B|1,c|";
-    QTest::newRow("capitals sort with their letter, not before it")
-        << "zed|,Zara|" << "adam" << "" << "adam|,Zara|,zed|";
+    QTest::newRow("first customer") << QString() << "Ada Obi"
+                                    << "111"
+                                    << "Ada Obi|111";
+    QTest::newRow("empty phone matches any phone, and empties it") << "Ada Obi|111"
+                                                                   << "ada obi"
+                                                                   << ""
+                                                                   << "ada obi|";
+    QTest::newRow("other phone adds a second record") << "Ada Obi|111"
+                                                      << "Ada Obi"
+                                                      << "222"
+                                                      << "Ada Obi|111,Ada Obi|222";
+    QTest::newRow("same phone rewrites the capitals") << "Ada Obi|111,Ada Obi|222"
+                                                      << "ADA OBI"
+                                                      << "222"
+                                                      << "Ada Obi|111,ADA OBI|222";
+    QTest::newRow("only the first of the name is updated") << "Ada|1,Ada|2"
+                                                           << "ada"
+                                                           << ""
+                                                           << "ada|,Ada|2";
+    QTest::newRow("stored blanks are ignored when matching") << "  Ada  | 111 "
+                                                             << "ada"
+                                                             << "111"
+                                                             << "ada|111";
+    QTest::newRow("ordered by lower-cased name") << "bola|,chi|"
+                                                 << "Ade"
+                                                 << ""
+                                                 << "Ade|,bola|,chi|";
+    QTest::newRow("equal names keep their order") << "b|2,a|9,B|1"
+                                                  << "c"
+                                                  << ""
+                                                  << "a|9,b|2,B|1,c|";
+    QTest::newRow("capitals sort with their letter, not before it") << "zed|,Zara|"
+                                                                    << "adam"
+                                                                    << ""
+                                                                    << "adam|,Zara|,zed|";
 }
 
 void TestCustomers::saving_matches_and_orders()
@@ -115,31 +133,42 @@ void TestCustomers::order_follows_character_codes()
 
 void TestCustomers::entry_texts_and_search()
 {
-    CustomerList records;
-    records.push_back(CustomerRecord(Json{{"name", " Ada Obi "}, {"phone", " 111 "}}));
-    records.push_back(CustomerRecord(Json{{"name", "Bola"}}));
-    records.push_back(CustomerRecord(Json{{"phone", "333"}}));
-    records.push_back(CustomerRecord(Json("not a record")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kCustomersFileName);
+    QVERIFY(put(path, R"([{"name": " Ada Obi ", "phone": " 111 "}, {"name": "Bola"},
+                          {"phone": "333"}, "not a record", {"name": "x", "name": "Chi"}])"));
+    const std::vector<CustomerListing> customers = list_customers(path);
+    QCOMPARE(customers.size(), size_t { 4 }); // the text entry is never listed
+    QCOMPARE(customers[3].name, QStringLiteral("Chi")); // the last of a repeated key counts
+    // The quick reading gives what the full one gives.
+    const CustomerList records = load_customers_from_file(path);
+    QCOMPARE(records[0].listing(), customers[0]);
+    QCOMPARE(records[2].listing(), customers[2]);
+    QCOMPARE(records[4].listing(), customers[3]);
 
-    QCOMPARE(customer_entry_text(records[0]), std::optional(QStringLiteral("Ada Obi - 111")));
-    QCOMPARE(customer_entry_text(records[1]), std::optional(QStringLiteral("Bola")));
-    QCOMPARE(customer_entry_text(records[2]), std::nullopt);
-    QCOMPARE(customer_entry_text(records[3]), std::nullopt);
-    QCOMPARE(customer_search_entry_text(records[0]), QStringLiteral(" Ada Obi  -  111 "));
-    QCOMPARE(customer_search_entry_text(records[1]), QStringLiteral("Bola - "));
-    QCOMPARE(customer_search_entry_text(records[2]), QStringLiteral(" - 333"));
+    QCOMPARE(customer_entry_text(customers[0]), std::optional(QStringLiteral("Ada Obi - 111")));
+    QCOMPARE(customer_entry_text(customers[1]), std::optional(QStringLiteral("Bola")));
+    QCOMPARE(customer_entry_text(customers[2]), std::nullopt);
+    QCOMPARE(customer_search_entry_text(customers[0]), QStringLiteral(" Ada Obi  -  111 "));
+    QCOMPARE(customer_search_entry_text(customers[1]), QStringLiteral("Bola - "));
+    QCOMPARE(customer_search_entry_text(customers[2]), QStringLiteral(" - 333"));
 
-    QCOMPARE(search_customers(records, QString()), (std::vector<size_t>{0, 1, 2}));
-    QCOMPARE(search_customers(records, QStringLiteral("  aDA ")), (std::vector<size_t>{0}));
-    QCOMPARE(search_customers(records, QStringLiteral("33")), (std::vector<size_t>{2}));
-    QCOMPARE(search_customers(records, QStringLiteral("1 ")), (std::vector<size_t>{0}));
-    QVERIFY(search_customers(records, QStringLiteral("xyz")).empty());
+    QCOMPARE(search_customers(customers, QString()), (std::vector<size_t> { 0, 1, 2, 3 }));
+    QCOMPARE(search_customers(customers, QStringLiteral("  aDA ")), (std::vector<size_t> { 0 }));
+    QCOMPARE(search_customers(customers, QStringLiteral("33")), (std::vector<size_t> { 2 }));
+    QCOMPARE(search_customers(customers, QStringLiteral("1 ")), (std::vector<size_t> { 0 }));
+    QVERIFY(search_customers(customers, QStringLiteral("xyz")).empty());
+
+    // Refused by the quick reading, read all the same.
+    QVERIFY(put(path, "\xEF\xBB\xBF[{\"name\": \"Ada\"}]"));
+    QCOMPARE(list_customers(path).size(), size_t { 1 });
+    QVERIFY(put(path, "{\"name\": \"Ada\"}"));
+    QVERIFY(list_customers(path).empty());
 }
 
 void TestCustomers::deleting_matches_exactly()
 {
-    CustomerList records =
-        records_of(QStringLiteral("Ada| 111 ,ada|111,Bola|,Ada|111,Ada|222"));
+    CustomerList records = records_of(QStringLiteral("Ada| 111 ,ada|111,Bola|,Ada|111,Ada|222"));
     QCOMPARE(remove_customers(records, QStringLiteral("Ada"), QStringLiteral("111")), 2);
     QCOMPARE(listing(records), QStringLiteral("ada|111,Bola|,Ada|222"));
     QCOMPARE(remove_customers(records, QStringLiteral("Nobody"), QString()), 0);
@@ -149,11 +178,12 @@ void TestCustomers::values_of_other_types_read_as_text()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(kCustomersFileName);
-    QVERIFY(put(path, R"([{"name": "Ada", "phone": 8031234567}, 42, {"name": null, "phone": true}])"));
+    QVERIFY(
+        put(path, R"([{"name": "Ada", "phone": 8031234567}, 42, {"name": null, "phone": true}])"));
     CustomerList records = load_customers_from_file(path);
-    QCOMPARE(records.size(), size_t{3});
+    QCOMPARE(records.size(), size_t { 3 });
     QCOMPARE(records[0].phone(), QStringLiteral("8031234567"));
-    QCOMPARE(search_customers(records, QStringLiteral("803")), (std::vector<size_t>{0}));
+    QCOMPARE(list_customers(path).front().phone, QStringLiteral("8031234567"));
     QCOMPARE(records[2].name(), QString());
     QCOMPARE(records[2].phone(), QStringLiteral("true"));
 
@@ -161,7 +191,7 @@ void TestCustomers::values_of_other_types_read_as_text()
     save_customer_into(records, QStringLiteral("Ada"), QStringLiteral("8031234567"));
     QVERIFY(save_customers_to_file(path, records).ok());
     const JsonReadResult back = read_json_file(path);
-    QCOMPARE(back.value.size(), size_t{3});
+    QCOMPARE(back.value.size(), size_t { 3 });
     QCOMPARE(back.value[2]["phone"], Json("8031234567"));
     QCOMPARE(back.value[0], Json(42));
 }
@@ -196,7 +226,7 @@ void TestCustomers::damaged_file_is_kept_before_replacing()
     QCOMPARE(!saved.kept.path.isEmpty(), kept);
     if (kept) {
         QCOMPARE(QFileInfo(saved.kept.path).fileName(),
-                 QStringLiteral("saved_customers.corrupt-20250131_174502.json"));
+            QStringLiteral("saved_customers.corrupt-20250131_174502.json"));
         QCOMPARE(bytes_of(saved.kept.path), content);
     }
 }

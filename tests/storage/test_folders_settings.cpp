@@ -84,8 +84,8 @@ void TestFoldersSettings::dated_folder_uses_english_months()
     // A German user still gets "Mar", "May" and "Dec", not "Mär", "Mai" and "Dez".
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString path = dated_receipt_folder_path(QStringLiteral("out"),
-                                                   QDateTime(date, QTime(23, 59, 59)));
+    const QString path
+        = dated_receipt_folder_path(QStringLiteral("out"), QDateTime(date, QTime(23, 59, 59)));
     QLocale::setDefault(previous);
     QCOMPARE(path, native(QStringLiteral("out/") + relative));
 }
@@ -94,8 +94,8 @@ void TestFoldersSettings::folders_are_created_with_parents()
 {
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("deep/output"));
-    const FolderResult month =
-        make_dated_receipt_folder(output, QDateTime(QDate(2025, 1, 31), QTime(17, 45, 2)));
+    const FolderResult month
+        = make_dated_receipt_folder(output, QDateTime(QDate(2025, 1, 31), QTime(17, 45, 2)));
     QVERIFY2(month.ok(), qPrintable(month.error));
     QCOMPARE(month.path, native(output + QStringLiteral("/2025/01-Jan")));
     QVERIFY(QFileInfo(month.path).isDir());
@@ -112,30 +112,34 @@ void TestFoldersSettings::folder_failure_says_why()
     QVERIFY(put(blocker, "not a folder"));
     const FolderResult result = make_archive_folder(blocker);
     QVERIFY(!result.ok());
-    QVERIFY2(result.error.contains(QStringLiteral("is a file, not a folder")),
-             qPrintable(result.error));
+    QVERIFY2(
+        result.error.contains(QStringLiteral("is a file, not a folder")), qPrintable(result.error));
     QVERIFY(!make_folder(QString()).ok());
 }
 
 void TestFoldersSettings::settings_are_written_to_both_files()
 {
+    const AppSettings settings { QStringLiteral("/home/ada/Ledgerine output"),
+        QStringLiteral("/home/ada/.local/share/Norvale/Ledgerine"), QStringLiteral("dark") };
+    QCOMPARE(json_file_bytes(app_settings_json(settings)),
+        expected(QStringLiteral("app_settings.json")));
+
     QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("new/data"));
-    const QString settings_file = data_files_in(data).settings_file;
+    const AppSettings here { QStringLiteral("out"), dir.filePath(QStringLiteral("new/data")),
+        QStringLiteral("light") };
+    const QString settings_file = data_files_in(here.data_folder).settings_file;
     const QString bootstrap = dir.filePath(QStringLiteral("app_settings.json"));
-    const AppSettings settings{QStringLiteral("/home/ada/Ledgerine output"),
-                               QStringLiteral("/home/ada/.local/share/Norvale/Ledgerine"),
-                               QStringLiteral("dark")};
-    QVERIFY(save_app_settings(settings, settings_file, bootstrap).ok());
-    QCOMPARE(bytes_of(settings_file), expected(QStringLiteral("app_settings.json")));
-    QCOMPARE(bytes_of(bootstrap), expected(QStringLiteral("app_settings.json")));
+    QVERIFY(save_app_settings(here, settings_file, bootstrap).ok());
+    QCOMPARE(bytes_of(settings_file), json_file_bytes(app_settings_json(here)));
+    QCOMPARE(bytes_of(bootstrap), json_file_bytes(app_settings_json(here)));
+    QCOMPARE(load_app_settings(bootstrap, {}), here);
 }
 
 void TestFoldersSettings::settings_save_stops_at_first_failure()
 {
     QTemporaryDir dir;
-    const AppSettings settings{QStringLiteral("o"), dir.filePath(QStringLiteral("data")),
-                               QStringLiteral("light")};
+    const AppSettings settings { QStringLiteral("o"), dir.filePath(QStringLiteral("data")),
+        QStringLiteral("light") };
     const QString bootstrap = dir.filePath(QStringLiteral("app_settings.json"));
     // The settings file cannot be written (a folder holds its name): the bootstrap file stays
     // unwritten.
@@ -155,8 +159,8 @@ void TestFoldersSettings::settings_values_that_are_not_text_are_ignored()
     QTemporaryDir dir;
     const QString bootstrap = dir.filePath(QStringLiteral("app_settings.json"));
     QVERIFY(put(bootstrap, R"({"data_folder": 12, "theme": ["dark"], "output_folder": null})"));
-    const AppSettings defaults{QStringLiteral("out"), dir.filePath(QStringLiteral("d")),
-                               QStringLiteral("light")};
+    const AppSettings defaults { QStringLiteral("out"), dir.filePath(QStringLiteral("d")),
+        QStringLiteral("light") };
     QCOMPARE(load_app_settings(bootstrap, defaults), defaults);
 }
 

@@ -31,20 +31,20 @@ void TestJsonFile::writes_the_files_own_form()
     // containers on one line, no line break at the end.
     Json value = Json::object();
     value["zeta"] = "\u20a6 \xF0\x9F\x98\x80 \"q\" \\ /\n\x7f";
-    value["alpha"] = Json::array({true, nullptr, 12});
+    value["alpha"] = Json::array({ true, nullptr, 12 });
     value["empty_list"] = Json::array();
     value["empty_object"] = Json::object();
-    const QByteArray expected = QByteArrayLiteral(
-        "{\n"
-        "    \"zeta\": \"\\u20a6 \\ud83d\\ude00 \\\"q\\\" \\\\ /\\n\\u007f\",\n"
-        "    \"alpha\": [\n"
-        "        true,\n"
-        "        null,\n"
-        "        12\n"
-        "    ],\n"
-        "    \"empty_list\": [],\n"
-        "    \"empty_object\": {}\n"
-        "}");
+    const QByteArray expected
+        = QByteArrayLiteral("{\n"
+                            "    \"zeta\": \"\\u20a6 \\ud83d\\ude00 \\\"q\\\" \\\\ /\\n\\u007f\",\n"
+                            "    \"alpha\": [\n"
+                            "        true,\n"
+                            "        null,\n"
+                            "        12\n"
+                            "    ],\n"
+                            "    \"empty_list\": [],\n"
+                            "    \"empty_object\": {}\n"
+                            "}");
     QByteArray platform = expected;
 #if defined(Q_OS_WIN)
     platform.replace("\n", "\r\n");
@@ -87,7 +87,7 @@ void TestJsonFile::reading_tells_what_went_wrong()
     QCOMPARE(read.damaged(), status != JsonReadStatus::ok);
 
     QCOMPARE(read_json_file(dir.filePath(QStringLiteral("absent.json"))).status,
-             JsonReadStatus::missing);
+        JsonReadStatus::missing);
     // A folder where the file should be cannot be read, but it is there.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.json")));
     const JsonReadResult folder = read_json_file(dir.filePath(QStringLiteral("folder.json")));
@@ -111,7 +111,7 @@ void TestJsonFile::failed_write_reports_reason_and_keeps_old_file()
     QVERIFY(!write_json_file(folder, Json::array()).ok());
     QCOMPARE(bytes_of(folder + QStringLiteral("/inside.txt")), QByteArray("keep"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("blocker")}); // no temporary file left behind
+        QStringList { QStringLiteral("blocker") }); // no temporary file left behind
 }
 
 void TestJsonFile::damaged_file_is_kept_beside_itself()
@@ -125,13 +125,13 @@ void TestJsonFile::damaged_file_is_kept_beside_itself()
     const KeptCopy first = keep_damaged_file(path, read, when);
     QVERIFY2(first.ok(), qPrintable(first.error));
     QCOMPARE(QFileInfo(first.path).fileName(),
-             QStringLiteral("saved_customers.corrupt-20250131_174502.json"));
+        QStringLiteral("saved_customers.corrupt-20250131_174502.json"));
     QCOMPARE(bytes_of(first.path), QByteArray("{broken"));
     QCOMPARE(bytes_of(path), QByteArray("{broken")); // the original stays until it is replaced
 
     const KeptCopy second = keep_damaged_file(path, read, when);
     QCOMPARE(QFileInfo(second.path).fileName(),
-             QStringLiteral("saved_customers.corrupt-20250131_174502-2.json"));
+        QStringLiteral("saved_customers.corrupt-20250131_174502-2.json"));
     QCOMPARE(bytes_of(first.path), QByteArray("{broken"));
     QCOMPARE(bytes_of(second.path), QByteArray("{broken"));
 }
@@ -143,11 +143,11 @@ void TestJsonFile::unreadable_file_is_moved_aside()
     QVERIFY(put(path + QStringLiteral("/inside.txt"), "old"));
     const JsonReadResult read = read_json_file(path);
     QCOMPARE(read.status, JsonReadStatus::unreadable);
-    const KeptCopy kept =
-        keep_before_replacing(path, read, false, QDateTime(QDate(2024, 12, 1), QTime(8, 0, 0)));
+    const KeptCopy kept
+        = keep_before_replacing(path, read, false, QDateTime(QDate(2024, 12, 1), QTime(8, 0, 0)));
     QVERIFY2(kept.ok(), qPrintable(kept.error));
     QCOMPARE(QFileInfo(kept.path).fileName(),
-             QStringLiteral("receipt_history.corrupt-20241201_080000.json"));
+        QStringLiteral("receipt_history.corrupt-20241201_080000.json"));
     QVERIFY(!QFileInfo::exists(path));
     QCOMPARE(bytes_of(kept.path + QStringLiteral("/inside.txt")), QByteArray("old"));
 }
@@ -165,8 +165,7 @@ void TestJsonFile::nothing_is_kept_for_usable_or_empty_files()
     QVERIFY(kept_for("", false).isEmpty()); // an empty file has nothing to lose
     QVERIFY(!kept_for("{\"a\": 1}", true).isEmpty());
     QVERIFY(keep_before_replacing(dir.filePath(QStringLiteral("none.json")),
-                                  read_json_file(dir.filePath(QStringLiteral("none.json"))), true,
-                                  when)
+        read_json_file(dir.filePath(QStringLiteral("none.json"))), true, when)
                 .path.isEmpty());
 }
 
@@ -188,11 +187,10 @@ void TestJsonFile::values_read_as_text()
     QFETCH(QString, text);
     const Json value = Json::parse(json.cbegin(), json.cend());
     QCOMPARE(json_value_text(value), text);
-    QCOMPARE(json_member_text(Json{{"k", value}}, "k", QStringLiteral("fallback")), text);
+    QCOMPARE(json_member_text(Json { { "k", value } }, "k", QStringLiteral("fallback")), text);
     QCOMPARE(json_member_text(Json::object(), "k", QStringLiteral("fallback")),
-             QStringLiteral("fallback"));
-    QCOMPARE(json_member_text(value, "k", QStringLiteral("fallback")),
-             QStringLiteral("fallback"));
+        QStringLiteral("fallback"));
+    QCOMPARE(json_member_text(value, "k", QStringLiteral("fallback")), QStringLiteral("fallback"));
 }
 
 QTEST_GUILESS_MAIN(TestJsonFile)

@@ -15,14 +15,11 @@ QByteArray platform_breaks(QByteArray bytes)
     return bytes;
 }
 
-// What the JSON library says about the bytes: nothing when it refuses them.
+// What the full reading through the JSON library says: nothing when it refuses the bytes.
 std::optional<Json> library_reading(const QByteArray &bytes)
 {
-    try {
-        return Json::parse(bytes.cbegin(), bytes.cend());
-    } catch (const Json::exception &) {
-        return std::nullopt;
-    }
+    JsonReadResult read = parse_json_bytes(bytes);
+    return read.ok() ? std::optional(std::move(read.value)) : std::nullopt;
 }
 
 } // namespace
@@ -80,7 +77,12 @@ void TestJsonScan::agrees_with_the_json_library_data()
     QTest::newRow("two values") << QByteArray("[] []");
     QTest::newRow("bad literal") << QByteArray("[tru]");
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("deep nesting") << QByteArray(5000, '[') + QByteArray(5000, ']');
+    QTest::newRow("deep nesting") << QByteArray(kMaxJsonDepth, '[')
+            + QByteArray(kMaxJsonDepth, ']');
+    QTest::newRow("nesting too deep")
+        << QByteArray(kMaxJsonDepth + 1, '[') + QByteArray(kMaxJsonDepth + 1, ']');
+    QTest::newRow("brackets inside text do not count")
+        << "[\"" + QByteArray(2 * kMaxJsonDepth, '[') + "\\\"\"]";
 }
 
 // Whatever the scan accepts the library reads as well, and "in the files' own form" means
@@ -110,8 +112,8 @@ void TestJsonScan::agrees_on_mutated_files()
         "[\n    {\n        \"name\": \"Ch\\u00ed \\ud83d\\ude00\",\n        \"phone\": \"0802\",\n"
         "        \"n\": 12,\n        \"tags\": [\n            \"vip\",\n            false\n"
         "        ]\n    }\n]");
-    const char replacements[] = {' ', '\n', '"', '\\', ',', ':', '[', ']', '{', '}', 'u', '0',
-                                 'e', '-', '.', '\x7f', '\xC3', '\xA9', '\t', 'A'};
+    const char replacements[] = { ' ', '\n', '"', '\\', ',', ':', '[', ']', '{', '}', 'u', '0', 'e',
+        '-', '.', '\x7f', '\xC3', '\xA9', '\t', 'A' };
     QRandomGenerator random(20250131);
     for (int round = 0; round < 4000; ++round) {
         QByteArray bytes = original;
@@ -119,9 +121,14 @@ void TestJsonScan::agrees_on_mutated_files()
         for (int c = 0; c < changes; ++c) {
             const auto at = random.bounded(static_cast<int>(bytes.size()));
             switch (random.bounded(3)) {
-            case 0: bytes[at] = replacements[random.bounded(int(sizeof replacements))]; break;
-            case 1: bytes.remove(at, 1); break;
-            default: bytes.insert(at, replacements[random.bounded(int(sizeof replacements))]);
+            case 0:
+                bytes[at] = replacements[random.bounded(int(sizeof replacements))];
+                break;
+            case 1:
+                bytes.remove(at, 1);
+                break;
+            default:
+                bytes.insert(at, replacements[random.bounded(int(sizeof replacements))]);
             }
         }
         const std::optional<Json> library = library_reading(bytes);
@@ -143,8 +150,8 @@ void TestJsonScan::reads_values_and_members()
     QCOMPARE(root.kind, JsonScan::Kind::object);
     QCOMPARE(root.count, 6u);
     QCOMPARE(scan->value_text(*scan->member(root, "a")), QStringLiteral("last"));
-    QCOMPARE(scan->value_text(*scan->member(root, "tab")),
-             QStringLiteral("x\ty\u00e9\U0001F600\"\\/"));
+    QCOMPARE(
+        scan->value_text(*scan->member(root, "tab")), QStringLiteral("x\ty\u00e9\U0001F600\"\\/"));
     QCOMPARE(scan->value_text(*scan->member(root, "n")), QStringLiteral("1.5"));
     QCOMPARE(scan->value_text(*scan->member(root, "z")), QString());
     QCOMPARE(scan->value_text(*scan->member(root, "l")), QStringLiteral("[1,{\"k\":[]}]"));
@@ -152,7 +159,7 @@ void TestJsonScan::reads_values_and_members()
 
     const JsonScan::Node &list = *scan->member(root, "l");
     const std::vector<std::uint32_t> elements = scan->elements(list);
-    QCOMPARE(elements.size(), size_t{2});
+    QCOMPARE(elements.size(), size_t { 2 });
     QCOMPARE(scan->node(elements[1]).kind, JsonScan::Kind::object);
     QCOMPARE(scan->text(scan->node(elements[1])), QByteArrayView("{\"k\": []}"));
     QCOMPARE(JsonScan::kind_text(JsonScan::Kind::object), QStringLiteral("an object"));

@@ -1,0 +1,2 @@
+ledgerine_add_bench(bench_storage SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_storage.cpp
+    LIBS ledgerine_app ledgerine_storage Qt6::Widgets)

@@ -1,0 +1,57 @@
+// Click-to-chat links from arbitrary typed phone numbers and messages: whatever was typed, a link
+// that is made goes to the click-to-chat host and nowhere else, carries the phone only as its
+// path and the message only as its one query value, encoded so that it decodes back exactly.
+
+#include <QUrl>
+
+#include "fuzz_support.h"
+#include "share/click_to_chat.h"
+
+namespace {
+
+bool all_digits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    // The phone and the message are split at the first zero byte.
+    const QByteArray bytes = fuzz_bytes(data, size);
+    const qsizetype split = bytes.indexOf('\0');
+    const QString phone = QString::fromUtf8(split < 0 ? bytes : bytes.left(split));
+    const QString message = split < 0 ? QString() : QString::fromUtf8(bytes.mid(split + 1));
+
+    const QString encoded = percent_encode(message);
+    for (QChar c : encoded)
+        FUZZ_CHECK(c.unicode() < 0x7F && c != u'&' && c != u'#' && c != u'+' && c != u'=');
+    FUZZ_CHECK(QUrl::fromPercentEncoding(encoded.toLatin1()) == message);
+
+    const QString base = click_to_chat_base_address();
+    const QUrl base_url(base);
+    const QString rewritten = rewrite_phone(phone);
+    const std::optional<QUrl> link = click_to_chat_link(base, rewritten, message);
+    if (all_digits(rewritten))
+        FUZZ_CHECK(link.has_value());
+    if (!link)
+        return 0;
+
+    // Read back from its text, as the browser gets it.
+    const QUrl sent = QUrl::fromEncoded(link->toEncoded(), QUrl::StrictMode);
+    FUZZ_CHECK(sent.isValid());
+    FUZZ_CHECK(sent.scheme() == base_url.scheme() && sent.host() == base_url.host());
+    FUZZ_CHECK(sent.port() == base_url.port() && sent.userInfo().isEmpty());
+    FUZZ_CHECK(!sent.hasFragment());
+    FUZZ_CHECK(sent.query(QUrl::FullyEncoded)
+               == (message.isEmpty() ? QString() : QStringLiteral("text=") + encoded));
+    FUZZ_CHECK(sent.path(QUrl::FullyDecoded).endsWith(QLatin1Char('/') + rewritten));
+    return 0;
+}

@@ -1,0 +1,295 @@
+// The window over damaged data files: each file of the data folder holds, in turn, nothing, text
+// that is not JSON, JSON cut short, invalid UTF-8, the wrong kind of document, values of the wrong
+// type, 100,000 levels of nesting and 50 MB. The window starts, every command that reads the file
+// ends with the message the user is promised (or quietly where none is), and what the file held
+// is still on disk afterwards: unchanged, or kept beside a new file with a message saying where.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+#include "app/receipt_app.h"
+#include "storage/json_file.h"
+#include "support_fixture.h"
+
+namespace {
+
+enum class DataFile { settings, profile, customers, history, counter };
+constexpr qsizetype kDeep = 100'000;
+constexpr qsizetype kBig = 50 * 1024 * 1024;
+
+QByteArray read_file(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<missing>");
+}
+
+bool write_file(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray nested(qsizetype depth)
+{
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+
+// One valid document of the file's kind, whose text holds "Ada" (for the invalid UTF-8 rows).
+QByteArray valid_content(DataFile file)
+{
+    switch (file) {
+    case DataFile::settings: return "{\"theme\": \"dark\", \"note\": \"Ada\"}";
+    case DataFile::profile: return "{\"business_name\": \"Ada Stores\", \"tagline\": \"Best\"}";
+    case DataFile::customers: return "[{\"name\": \"Ada\", \"phone\": \"0801\"}]";
+    case DataFile::history: return "[{\"invoice_number\": \"INV-1\", \"customer_name\": \"Ada\"}]";
+    case DataFile::counter: return "12";
+    }
+    return {};
+}
+
+QByteArray wrong_top_level(DataFile file)
+{
+    return file == DataFile::customers || file == DataFile::history
+        ? QByteArrayLiteral("{\"name\": \"Ada\", \"invoice_number\": \"INV-1\"}")
+        : QByteArrayLiteral("[\"Ada\"]");
+}
+
+QByteArray wrong_values(DataFile file)
+{
+    switch (file) {
+    case DataFile::settings: return "{\"output_folder\": 5, \"data_folder\": [1], \"theme\": true}";
+    case DataFile::profile: return "{\"business_name\": \"Ada Stores\", \"tagline\": 5}";
+    case DataFile::customers: return "[{\"name\": 5, \"phone\": [\"0801\"]}, \"loose\", {\"name\": null}]";
+    case DataFile::history: return "[{\"invoice_number\": 1, \"customer_name\": [\"Ada\"], \"subtotal\": null}]";
+    case DataFile::counter: return "[5]";
+    }
+    return {};
+}
+
+// 50 MB that is still a usable document of the file's kind.
+QByteArray big_content(DataFile file)
+{
+    const QByteArray padding = '"' + QByteArray(kBig, 'x') + '"';
+    switch (file) {
+    case DataFile::settings: return "{\"theme\": \"dark\", \"padding\": " + padding + "}";
+    case DataFile::profile: return "{\"business_name\": \"Ada Stores\", \"padding\": " + padding + "}";
+    case DataFile::customers:
+        return "[{\"name\": \"Ada\", \"phone\": \"0801\", \"notes\": " + padding + "}]";
+    case DataFile::history:
+        return "[{\"invoice_number\": \"INV-1\", \"customer_name\": " + padding + "}]";
+    case DataFile::counter: return QByteArray(kBig, '7');
+    }
+    return {};
+}
+
+// Runs a command that may open a modal dialog (the history dialog), closing whatever dialog
+// opens, and says whether one did.
+bool run_closing_dialogs(const std::function<void()> &command)
+{
+    bool opened = false;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            opened = true;
+            dialog->reject();
+        }
+    });
+    closer.start();
+    command();
+    return opened;
+}
+
+bool said(const ScriptedPrompter &prompter, const QString &title)
+{
+    return std::any_of(prompter.messages.begin(), prompter.messages.end(),
+                       [&](const ScriptedPrompter::Message &m) { return m.title == title; });
+}
+
+QStringList kept_copies(const QString &folder, const QString &stem)
+{
+    return QDir(folder).entryList({stem + QStringLiteral(".corrupt-*")}, QDir::Files);
+}
+
+} // namespace
+
+class BadFileMessagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void window_over_a_damaged_file_data();
+    void window_over_a_damaged_file();
+};
+
+void BadFileMessagesTest::window_over_a_damaged_file_data()
+{
+    QTest::addColumn<int>("file");
+    QTest::addColumn<QByteArray>("content");
+    const struct {
+        DataFile file;
+        const char *name;
+    } files[] = {{DataFile::settings, "settings"},   {DataFile::profile, "profile"},
+                 {DataFile::customers, "customers"}, {DataFile::history, "history"},
+                 {DataFile::counter, "counter"}};
+    for (const auto &f : files) {
+        const QByteArray valid = valid_content(f.file);
+        const auto row = [&](const char *what, const QByteArray &content) {
+            QTest::addRow("%s: %s", f.name, what) << static_cast<int>(f.file) << content;
+        };
+        row("empty", {});
+        row("not JSON", "this is not JSON {");
+        row("truncated", valid.left(valid.size() / 2));
+        row("invalid UTF-8", QByteArray(valid).replace("Ada", "A\xff\xfe").replace("12", "\xff" "2"));
+        row("wrong top-level type", wrong_top_level(f.file));
+        row("values of the wrong type", wrong_values(f.file));
+        row("100,000-deep nesting", nested(kDeep));
+        row("50 MB", big_content(f.file));
+    }
+}
+
+void BadFileMessagesTest::window_over_a_damaged_file()
+{
+    QFETCH(int, file);
+    QFETCH(QByteArray, content);
+    const auto kind = static_cast<DataFile>(file);
+    AppFixture fixture;
+    const QString data = fixture.default_data_folder();
+    const QString name = kind == DataFile::settings    ? QStringLiteral("app_settings.json")
+        : kind == DataFile::profile                    ? QStringLiteral("business_profile.json")
+        : kind == DataFile::customers                  ? QStringLiteral("saved_customers.json")
+        : kind == DataFile::history                    ? QStringLiteral("receipt_history.json")
+                                                       : QStringLiteral("inv_counter.txt");
+    const QString path = QDir(data).filePath(name);
+    QVERIFY(write_file(path, content));
+    const JsonReadResult parsed = parse_json_bytes(content);
+
+    std::unique_ptr<ReceiptApp> app = fixture.make_app();
+    ScriptedPrompter &prompter = *fixture.prompter;
+    QVERIFY(prompter.messages.empty()); // nothing is said while the window is built
+    app->output_folder = fixture.home_path() + QStringLiteral("/receipts");
+    app->business_name_input->setText(QStringLiteral("Adaeze Fabrics"));
+    app->customer_name_input->setText(QStringLiteral("Chi Obi"));
+    app->items_table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("fabric")));
+    const auto generate = [&] {
+        prompter.clear();
+        app->generate_btn->click();
+    };
+
+    switch (kind) {
+    case DataFile::settings:
+        // The settings give what they can; the folders stay the defaults.
+        QCOMPARE(app->data_folder, data);
+        QCOMPARE(app->current_theme, parsed.ok() && parsed.value.is_object()
+                                             && parsed.value.value("theme", Json()) == "dark"
+                                         ? QStringLiteral("dark")
+                                         : QStringLiteral("light"));
+        QCOMPARE(read_file(path), content);
+        break;
+
+    case DataFile::profile: {
+        prompter.clear();
+        app->load_profile_btn->click();
+        const bool usable = parsed.ok() && parsed.value.is_object()
+            && content != wrong_values(kind);
+        if (usable) {
+            QCOMPARE(prompter.last().title, QStringLiteral("Profile Loaded"));
+            QCOMPARE(app->business_name_input->text(), QStringLiteral("Ada Stores"));
+        } else {
+            QCOMPARE(prompter.last().kind, QStringLiteral("critical"));
+            QCOMPARE(prompter.last().title, QStringLiteral("Load Error"));
+            QVERIFY(prompter.last().text.startsWith(QStringLiteral("Could not load profile.\n")));
+            QVERIFY(prompter.last().text.size() > QStringLiteral("Could not load profile.\n").size());
+        }
+        QCOMPARE(read_file(path), content);
+        break;
+    }
+
+    case DataFile::customers: {
+        const bool usable = parsed.ok() && parsed.value.is_array();
+        if (!usable)
+            QCOMPARE(app->customer_selector_input->count(), 1); // "Select saved customer" only
+        prompter.clear();
+        app->save_customer_btn->click();
+        QVERIFY(said(prompter, QStringLiteral("Saved")));
+        const QStringList kept = kept_copies(data, QStringLiteral("saved_customers"));
+        if (usable || content.isEmpty()) {
+            QVERIFY(kept.isEmpty());
+            QVERIFY(!said(prompter, QStringLiteral("Damaged File Kept")));
+        } else {
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(read_file(QDir(data).filePath(kept.front())), content);
+            QVERIFY(said(prompter, QStringLiteral("Damaged File Kept")));
+        }
+        if (usable) // every earlier entry is still in the file
+            QCOMPARE(parse_json_bytes(read_file(path)).value.size(), parsed.value.size() + 1);
+        break;
+    }
+
+    case DataFile::history: {
+        prompter.clear();
+        const bool dialog = run_closing_dialogs([&] { app->history_btn->click(); });
+        const bool listable = parsed.ok() && parsed.value.is_array() && !parsed.value.empty();
+        if (listable) {
+            QVERIFY(dialog);
+        } else if (parsed.ok() && parsed.value.empty()) {
+            QCOMPARE(prompter.last().text, QStringLiteral("Receipt history is empty."));
+        } else {
+            QVERIFY(!dialog);
+            QCOMPARE(prompter.last().title, QStringLiteral("History Error"));
+            QVERIFY(prompter.last().text.startsWith(QStringLiteral("Could not open receipt history.\n")));
+        }
+        QCOMPARE(read_file(path), content); // viewing writes nothing
+
+        app->invoice_number_input->setText(QStringLiteral("INV-0100"));
+        generate();
+        if (parsed.ok() && !parsed.value.is_array()) {
+            // The documents are made, the history is left alone, and the user is told both.
+            QCOMPARE(prompter.last().kind, QStringLiteral("critical"));
+            QVERIFY(prompter.last().text.contains(app->last_generated_pdf_path));
+            QCOMPARE(read_file(path), content);
+        } else {
+            QVERIFY(said(prompter, QStringLiteral("Success")));
+            const QStringList kept = kept_copies(data, QStringLiteral("receipt_history"));
+            QCOMPARE(kept.size(), !parsed.ok() && !content.isEmpty() ? 1 : 0);
+            if (!kept.isEmpty())
+                QCOMPARE(read_file(QDir(data).filePath(kept.front())), content);
+        }
+        break;
+    }
+
+    case DataFile::counter: {
+        generate();
+        const bool number = content == big_content(kind);
+        if (number) {
+            QVERIFY2(said(prompter, QStringLiteral("Success")), qPrintable(prompter.last().text));
+        } else {
+            QCOMPARE(prompter.last().kind, QStringLiteral("critical"));
+            QCOMPARE(prompter.last().title, QStringLiteral("Document Number Error"));
+            QCOMPARE(read_file(path), content);
+            QVERIFY(app->last_generated_pdf_path.isEmpty());
+        }
+        break;
+    }
+    }
+
+    // The window goes on: a plain generation with a typed number still works.
+    app->invoice_number_input->setText(QStringLiteral("INV-0200"));
+    generate();
+    if (kind != DataFile::history || !parsed.ok() || parsed.value.is_array())
+        QVERIFY2(said(prompter, QStringLiteral("Success")), qPrintable(prompter.last().text));
+}
+
+QTEST_MAIN(BadFileMessagesTest)
+#include "test_bad_file_messages.moc"

@@ -1,0 +1,359 @@
+// The logo operations: reading pictures safely, cropping transparent edges, fitting with the
+// rounding rule and Lanczos scaling, and the watermark's opacity.
+
+#include <QFile>
+#include <QImageReader>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include "render/logo_ops.h"
+
+namespace {
+
+QImage filled(int width, int height, QColor colour, QImage::Format format = QImage::Format_RGBA8888)
+{
+    QImage image(width, height, format);
+    image.fill(colour);
+    return image;
+}
+
+void set_rgba(QImage &image, int x, int y, int r, int g, int b, int a)
+{
+    uchar *p = image.scanLine(y) + 4 * x;
+    p[0] = uchar(r), p[1] = uchar(g), p[2] = uchar(b), p[3] = uchar(a);
+}
+
+const uchar *rgba_at(const QImage &image, int x, int y)
+{
+    return image.constScanLine(y) + 4 * x;
+}
+
+void append_chunk(QByteArray &png, const char *type, const QByteArray &data)
+{
+    const quint32 length = qToBigEndian<quint32>(static_cast<quint32>(data.size()));
+    png.append(reinterpret_cast<const char *>(&length), 4);
+    const QByteArray body = QByteArray(type, 4) + data;
+    png.append(body);
+    const quint32 crc = qToBigEndian<quint32>(static_cast<quint32>(crc32(
+        0, reinterpret_cast<const Bytef *>(body.constData()), static_cast<uInt>(body.size()))));
+    png.append(reinterpret_cast<const char *>(&crc), 4);
+}
+
+// A PNG of the given size: 8-bit RGBA with only its header, or 8-bit grey and all black with
+// its pixels (small on disk, large once decoded).
+QByteArray png_file(quint32 width, quint32 height, bool with_pixels)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr;
+    const quint32 big[2] = { qToBigEndian(width), qToBigEndian(height) };
+    ihdr.append(reinterpret_cast<const char *>(big), 8);
+    ihdr.append(with_pixels ? QByteArray("\x08\x00\x00\x00\x00", 5)
+                            : QByteArray("\x08\x06\x00\x00\x00", 5));
+    append_chunk(png, "IHDR", ihdr);
+    if (!with_pixels)
+        return png;
+    z_stream stream {};
+    deflateInit(&stream, Z_BEST_SPEED);
+    const QByteArray row(static_cast<qsizetype>(width) + 1, '\0'); // filter byte 0, black
+    QByteArray idat;
+    char out[65536];
+    for (quint32 y = 0; y < height; ++y) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
+        stream.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, flush);
+            idat.append(out, static_cast<qsizetype>(sizeof out - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    append_chunk(png, "IDAT", idat);
+    append_chunk(png, "IEND", {});
+    return png;
+}
+
+bool write_file(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestLogoOps : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fitted_size_data();
+    void fitted_size();
+    void fit_scales_a_copy();
+    void fit_keeps_flat_colour_and_edges_data();
+    void fit_keeps_flat_colour_and_edges();
+    void fit_lends_no_colour_from_transparent_pixels();
+    void crop_data();
+    void crop();
+    void opacity_data();
+    void opacity();
+    void opacity_leaves_the_input_alone();
+    void load_reads_common_formats_data();
+    void load_reads_common_formats();
+    void load_fails_as_a_value();
+};
+
+void TestLogoOps::fitted_size_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("maximum");
+    QTest::addColumn<QSize>("fitted");
+    QTest::newRow("wide logo: 53 is nearer the aspect than 52")
+        << QSize(400, 100) << QSize(210, 130) << QSize(210, 53);
+    QTest::newRow("already fits: unchanged") << QSize(100, 60) << QSize(210, 130) << QSize(100, 60);
+    QTest::newRow("exactly the maximum") << QSize(210, 130) << QSize(210, 130) << QSize(210, 130);
+    QTest::newRow("square into the header")
+        << QSize(1000, 1000) << QSize(210, 130) << QSize(130, 130);
+    QTest::newRow("square into the watermark")
+        << QSize(1000, 1000) << QSize(350, 250) << QSize(250, 250);
+    QTest::newRow("tall: 67 of 66 and 67") << QSize(100, 300) << QSize(200, 200) << QSize(67, 200);
+    QTest::newRow("too high only") << QSize(300, 100) << QSize(1000, 50) << QSize(150, 50);
+    QTest::newRow("a tie takes the lower") << QSize(5, 2) << QSize(100, 1) << QSize(2, 1);
+    QTest::newRow("never below 1 in height") << QSize(1000, 1) << QSize(10, 10) << QSize(10, 1);
+    QTest::newRow("never below 1 in width") << QSize(1, 1000) << QSize(10, 10) << QSize(1, 10);
+    QTest::newRow("bottom logo") << QSize(640, 480) << QSize(135, 95) << QSize(127, 95);
+}
+
+void TestLogoOps::fitted_size()
+{
+    QFETCH(QSize, image);
+    QFETCH(QSize, maximum);
+    QFETCH(QSize, fitted);
+    QCOMPARE(fitted_logo_size(image, maximum), fitted);
+    QCOMPARE(
+        fit_logo(filled(image.width(), image.height(), Qt::red), maximum.width(), maximum.height())
+            .size(),
+        fitted);
+}
+
+void TestLogoOps::fit_scales_a_copy()
+{
+    QImage logo = filled(400, 100, QColor(10, 20, 30));
+    const QImage before = logo.copy();
+    const QImage fitted = fit_logo(logo, 210, 130);
+    QCOMPARE(logo, before);
+    QCOMPARE(fitted.format(), QImage::Format_RGBA8888);
+
+    // A logo that fits is returned unscaled, pixel for pixel, never enlarged.
+    QImage small = filled(3, 2, Qt::white, QImage::Format_RGB32);
+    small.setPixel(1, 1, qRgb(1, 2, 3));
+    const QImage same = fit_logo(small, 210, 130);
+    QCOMPARE(same.size(), QSize(3, 2));
+    QCOMPARE(same.pixel(1, 1), qRgb(1, 2, 3));
+}
+
+void TestLogoOps::fit_keeps_flat_colour_and_edges_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("maximum");
+    QTest::newRow("large reduction, odd sizes") << QSize(1001, 999) << QSize(210, 130);
+    QTest::newRow("slight reduction") << QSize(260, 140) << QSize(210, 130);
+    QTest::newRow("one direction only") << QSize(1000, 20) << QSize(350, 250);
+    QTest::newRow("to a single pixel") << QSize(37, 1000) << QSize(135, 3);
+}
+
+void TestLogoOps::fit_keeps_flat_colour_and_edges()
+{
+    // Lanczos weights sum to one: a flat colour stays that colour to the last row and column.
+    QFETCH(QSize, image);
+    QFETCH(QSize, maximum);
+    const QImage fitted = fit_logo(filled(image.width(), image.height(), QColor(200, 30, 40, 180)),
+        maximum.width(), maximum.height());
+    QCOMPARE(fitted.size(), fitted_logo_size(image, maximum));
+    for (int y = 0; y < fitted.height(); ++y) {
+        for (int x = 0; x < fitted.width(); ++x) {
+            const uchar *p = rgba_at(fitted, x, y);
+            QVERIFY2(std::abs(p[0] - 200) <= 1 && std::abs(p[1] - 30) <= 1
+                    && std::abs(p[2] - 40) <= 1 && std::abs(p[3] - 180) <= 1,
+                qPrintable(QStringLiteral("(%1, %2) = %3 %4 %5 %6")
+                               .arg(x)
+                               .arg(y)
+                               .arg(p[0])
+                               .arg(p[1])
+                               .arg(p[2])
+                               .arg(p[3])));
+        }
+    }
+}
+
+void TestLogoOps::fit_lends_no_colour_from_transparent_pixels()
+{
+    // Left half: invisible red; right half: opaque blue. Scaled as premultiplied colour, the
+    // edge pixels fade in alpha but stay blue.
+    QImage logo(600, 300, QImage::Format_RGBA8888);
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 600; ++x)
+            set_rgba(logo, x, y, x < 300 ? 255 : 0, 0, x < 300 ? 0 : 255, x < 300 ? 0 : 255);
+    }
+    const QImage fitted = fit_logo(logo, 210, 130);
+    QCOMPARE(fitted.size(), QSize(210, 105));
+    bool faded = false;
+    for (int x = 0; x < fitted.width(); ++x) {
+        const uchar *p = rgba_at(fitted, x, 50);
+        if (x < 100)
+            QCOMPARE(int(p[3]), 0);
+        if (p[3] > 0 && p[3] < 255)
+            faded = true;
+        if (p[3] >= 8) // colour is meaningful where something shows
+            QVERIFY2(p[0] <= 8 && p[2] >= 240,
+                qPrintable(QStringLiteral("x %1: %2 %3 %4 %5")
+                               .arg(x)
+                               .arg(p[0])
+                               .arg(p[1])
+                               .arg(p[2])
+                               .arg(p[3])));
+    }
+    QVERIFY(faded);
+    QCOMPARE(int(rgba_at(fitted, 200, 50)[3]), 255);
+}
+
+void TestLogoOps::crop_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<QRect>("visible"); // the part kept
+    QImage bordered = filled(50, 40, Qt::transparent);
+    set_rgba(bordered, 7, 5, 1, 2, 3, 1); // barely visible still counts
+    set_rgba(bordered, 30, 33, 9, 9, 9, 255);
+    QTest::newRow("transparent border") << bordered << QRect(QPoint(7, 5), QPoint(30, 33));
+    QImage single = filled(20, 20, Qt::transparent);
+    set_rgba(single, 19, 0, 10, 20, 30, 200);
+    QTest::newRow("one visible pixel in a corner") << single << QRect(19, 0, 1, 1);
+    QImage hidden_colour = filled(20, 20, QColor(255, 0, 0, 0)); // coloured but invisible
+    QTest::newRow("fully transparent: uncropped") << hidden_colour << QRect(0, 0, 20, 20);
+    QTest::newRow("no alpha channel: nothing to crop")
+        << filled(12, 8, Qt::white, QImage::Format_RGB888) << QRect(0, 0, 12, 8);
+    QImage premultiplied = filled(10, 10, Qt::transparent, QImage::Format_ARGB32_Premultiplied);
+    premultiplied.setPixelColor(2, 3, QColor(0, 0, 255));
+    QTest::newRow("other formats are read as RGBA") << premultiplied << QRect(2, 3, 1, 1);
+}
+
+void TestLogoOps::crop()
+{
+    QFETCH(QImage, image);
+    QFETCH(QRect, visible);
+    const QImage cropped = crop_transparent_edges(image);
+    QCOMPARE(cropped.format(), QImage::Format_RGBA8888);
+    QCOMPARE(cropped.size(), visible.size());
+    QCOMPARE(cropped, image.convertToFormat(QImage::Format_RGBA8888).copy(visible));
+}
+
+void TestLogoOps::opacity_data()
+{
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<int>("opacity");
+    QTest::addColumn<int>("result");
+    QTest::newRow("half-transparent edge becomes the watermark's alpha") << 128 << 16 << 16;
+    QTest::newRow("solid pixel") << 255 << 16 << 16;
+    QTest::newRow("barely visible") << 1 << 16 << 16;
+    QTest::newRow("invisible stays invisible") << 0 << 16 << 0;
+    QTest::newRow("the default opacity is 45") << 200 << -1 << 45;
+    QTest::newRow("above 255 is opaque") << 10 << 300 << 255;
+    QTest::newRow("below 0 is invisible") << 10 << -20 << 0;
+}
+
+void TestLogoOps::opacity()
+{
+    QFETCH(int, alpha);
+    QFETCH(int, opacity);
+    QFETCH(int, result);
+    QImage image(1, 1, QImage::Format_RGBA8888);
+    set_rgba(image, 0, 0, 90, 180, 45, alpha);
+    const QImage faded = opacity == -1 ? apply_opacity(image) : apply_opacity(image, opacity);
+    QCOMPARE(faded.format(), QImage::Format_RGBA8888);
+    const uchar *p = rgba_at(faded, 0, 0);
+    QCOMPARE(int(p[3]), result);
+    // Colours are kept, even under alpha 0.
+    QCOMPARE(int(p[0]), 90);
+    QCOMPARE(int(p[1]), 180);
+    QCOMPARE(int(p[2]), 45);
+}
+
+void TestLogoOps::opacity_leaves_the_input_alone()
+{
+    const QImage logo = filled(4, 4, QColor(1, 2, 3, 200));
+    const QImage copy = logo.copy();
+    const QImage faded = apply_opacity(logo, 16);
+    QCOMPARE(logo, copy);
+    QCOMPARE(int(rgba_at(faded, 3, 3)[3]), 16);
+    // An image without alpha becomes RGBA with every pixel visible.
+    QCOMPARE(
+        int(rgba_at(apply_opacity(filled(2, 2, Qt::white, QImage::Format_RGB32), 12), 1, 1)[3]),
+        12);
+}
+
+void TestLogoOps::load_reads_common_formats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("png") << QStringLiteral("png");
+    QTest::newRow("jpeg") << QStringLiteral("jpg");
+    QTest::newRow("bmp") << QStringLiteral("bmp");
+}
+
+void TestLogoOps::load_reads_common_formats()
+{
+    QFETCH(QString, format);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("logo.") + format);
+    QImage picture = filled(64, 48, QColor(250, 250, 250), QImage::Format_RGB32);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 40; ++x)
+            picture.setPixel(x, y, qRgb(20, 40, 200));
+    QVERIFY(picture.save(path));
+    const std::optional<QImage> loaded = load_logo_image(path);
+    QVERIFY(loaded.has_value());
+    QCOMPARE(loaded->format(), QImage::Format_RGBA8888);
+    QCOMPARE(loaded->size(), QSize(64, 48));
+    const uchar *p = rgba_at(*loaded, 20, 20);
+    QVERIFY(std::abs(p[2] - 200) <= 8);
+    QCOMPARE(int(p[3]), 255);
+}
+
+void TestLogoOps::load_fails_as_a_value()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(!load_logo_image(QString()).has_value());
+    QVERIFY(!load_logo_image(folder.filePath(QStringLiteral("missing.png"))).has_value());
+
+    const QString garbage = folder.filePath(QStringLiteral("garbage.png"));
+    QFile file(garbage);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\n this is not the rest of a picture");
+    file.close();
+    QVERIFY(!load_logo_image(garbage).has_value());
+
+    // A 20000 x 20000 picture is refused from its header, before any memory is taken for it.
+    const QString huge = folder.filePath(QStringLiteral("huge.png"));
+    QVERIFY(write_file(huge, png_file(20000, 20000, false)));
+    QVERIFY(!load_logo_image(huge).has_value());
+
+    // A real picture just above the pixel limit is refused by its own check, whatever limit
+    // Qt's readers were given elsewhere in the program.
+    const int qt_limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
+    const auto restore = qScopeGuard([qt_limit] { QImageReader::setAllocationLimit(qt_limit); });
+    const QString large = folder.filePath(QStringLiteral("large.png"));
+    QVERIFY(5800LL * 5800 > max_logo_pixels);
+    QVERIFY(write_file(large, png_file(5800, 5800, true)));
+    QVERIFY(!load_logo_image(large).has_value());
+    const QString allowed = folder.filePath(QStringLiteral("allowed.png"));
+    QVERIFY(write_file(allowed, png_file(3000, 2000, true)));
+    QCOMPARE(load_logo_image(allowed).value_or(QImage()).size(), QSize(3000, 2000));
+}
+
+QTEST_APPLESS_MAIN(TestLogoOps)
+#include "test_logo_ops.moc"

@@ -1,0 +1,229 @@
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+#include "storage/history.h"
+#include "support_storage_files.h"
+
+using storage_files::bytes_of;
+using storage_files::expected;
+using storage_files::put;
+
+namespace {
+
+const QDateTime kNow(QDate(2025, 1, 31), QTime(17, 45, 2));
+
+// The three records of data/receipt_history.json.
+std::vector<HistoryRecord> three_records()
+{
+    const auto record = [](int i, const QString &symbol, const QString &customer) {
+        const QString stamp = QStringLiteral("17450%1").arg(i);
+        return HistoryRecord { QStringLiteral("2025-01-31 17:45:0%1").arg(i),
+            QStringLiteral("INV-000%1").arg(i), QStringLiteral("INVOICE"),
+            QStringLiteral("Classic Blue"), QStringLiteral("NGN - Nigerian Naira"), symbol,
+            customer, QStringLiteral("31/01/2025"), QStringLiteral("1,234.50"),
+            QStringLiteral(" 7.5"), QStringLiteral("92.59"), QStringLiteral("1,327.09"),
+            QStringLiteral("/out/2025/01-Jan/receipt_20250131_%1.png").arg(stamp),
+            QStringLiteral("/out/2025/01-Jan/receipt_20250131_%1.pdf").arg(stamp) };
+    };
+    return { record(1, QStringLiteral("\u20a6"), QStringLiteral("Ada Obi")),
+        record(2, QStringLiteral("$"), QStringLiteral("\u00c9mile Zola")),
+        record(3, QStringLiteral("\u20ac"), QStringLiteral("Bola \"B\" Ade")) };
+}
+
+QString expected_text()
+{
+    return QString::fromUtf8(
+        bytes_of(QStringLiteral(LEDGERINE_TEST_DATA_DIR "/receipt_history_text.txt")));
+}
+
+} // namespace
+
+class TestHistory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void appends_are_byte_exact();
+    void history_text_of_three_records();
+    void hand_edited_file_is_rewritten_in_the_files_form();
+    void missing_keys_and_other_types_in_the_text();
+    void empty_and_broken_histories_data();
+    void empty_and_broken_histories();
+    void content_that_is_not_a_list_is_left_unchanged_data();
+    void content_that_is_not_a_list_is_left_unchanged();
+    void unreadable_history_is_kept_before_a_new_one_data();
+    void unreadable_history_is_kept_before_a_new_one();
+};
+
+void TestHistory::appends_are_byte_exact()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kHistoryFileName);
+    for (const HistoryRecord &record : three_records()) {
+        const HistoryAppended appended = append_history_record(path, record, kNow);
+        QVERIFY2(appended.ok(), qPrintable(appended.error));
+        QVERIFY(appended.kept.path.isEmpty());
+    }
+    QCOMPARE(bytes_of(path), expected(QStringLiteral("receipt_history.json")));
+
+    // Starting from an empty list gives the same bytes as starting from no file.
+    const QString from_empty = dir.filePath(QStringLiteral("from_empty.json"));
+    QVERIFY(put(from_empty, "[]"));
+    for (const HistoryRecord &record : three_records())
+        QVERIFY(append_history_record(from_empty, record, kNow).ok());
+    QCOMPARE(bytes_of(from_empty), expected(QStringLiteral("receipt_history.json")));
+}
+
+void TestHistory::history_text_of_three_records()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kHistoryFileName);
+    QVERIFY(put(path, expected(QStringLiteral("receipt_history.json"))));
+    const HistoryText history = read_history_text(path);
+    QVERIFY2(history.ok(), qPrintable(history.error));
+    QCOMPARE(history.text, expected_text());
+    QCOMPARE(history.text.split(QLatin1Char('\n')).size(), 45);
+    QVERIFY(history.text.endsWith(QLatin1Char('\n') + QString(80, QLatin1Char('-'))));
+    QVERIFY(!history.text.endsWith(QString(81, QLatin1Char('-'))));
+
+    // The same list held in memory gives the same text.
+    const JsonReadResult read = read_json_file(path);
+    QCOMPARE(history_text_from_json(read.value).text, expected_text());
+}
+
+void TestHistory::hand_edited_file_is_rewritten_in_the_files_form()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kHistoryFileName);
+    // Two-space indent, a raw non-ASCII character, a repeated key, an extra key and a number.
+    QVERIFY(put(path,
+        "[\n  {\"customer_name\": \"A\", \"customer_name\": \"\xC3\x89mile\", "
+        "\"note\": 5}\n]\n"));
+    const HistoryRecord record = three_records().front();
+    QVERIFY(append_history_record(path, record, kNow).ok());
+    Json expected_list = Json::array({ Json { { "customer_name", "\xC3\x89mile" }, { "note", 5 } },
+        history_record_json(record) });
+    QCOMPARE(bytes_of(path), json_file_bytes(expected_list));
+    QVERIFY(history_text_from_json(expected_list)
+                .text.contains(QStringLiteral("Customer Name: \u00c9mile")));
+}
+
+void TestHistory::missing_keys_and_other_types_in_the_text()
+{
+    const Json history = Json::array({ Json { { "subtotal", "" }, { "vat_percent", 7.5 },
+        { "gross_total", nullptr }, { "customer_name", Json::array({ "a", 1 }) } } });
+    const HistoryText text = history_text_from_json(history);
+    QVERIFY(text.ok());
+    const QStringList lines = text.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines,
+        (QStringList { QStringLiteral("Receipt 1"), QStringLiteral("Generated At: -"),
+            QStringLiteral("Document Type: -"), QStringLiteral("Template: -"),
+            QStringLiteral("Currency: NGN - Nigerian Naira"), QStringLiteral("Document No: -"),
+            QStringLiteral("Customer Name: [\"a\",1]"), QStringLiteral("Invoice Date: -"),
+            QStringLiteral("Subtotal: \u20a6"), QStringLiteral("VAT %: 7.5"),
+            QStringLiteral("VAT Amount: \u20a60.00"), QStringLiteral("Gross Total: \u20a6"),
+            QStringLiteral("PNG Path: -"), QStringLiteral("PDF Path: -"),
+            QString(80, QLatin1Char('-')) }));
+}
+
+void TestHistory::empty_and_broken_histories_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    const auto empty = static_cast<int>(HistoryText::Status::empty);
+    const auto failed = static_cast<int>(HistoryText::Status::failed);
+    QTest::newRow("empty list") << QByteArray(" [ ] ") << empty << QString();
+    QTest::newRow("empty object") << QByteArray("{}") << empty << QString();
+    QTest::newRow("null") << QByteArray("null") << empty << QString();
+    QTest::newRow("empty text") << QByteArray("\"\"") << empty << QString();
+    QTest::newRow("object") << QByteArray(R"({"a": 1})") << failed
+                            << QStringLiteral(
+                                   "The history holds an object instead of a list of records.");
+    QTest::newRow("number") << QByteArray("0") << failed
+                            << QStringLiteral(
+                                   "The history holds a number instead of a list of records.");
+    QTest::newRow("entry not an object")
+        << QByteArray(R"([{}, "x"])") << failed
+        << QStringLiteral("Record 2 of the history is a string, not an object.");
+    QTest::newRow("not JSON") << QByteArray("[{") << failed << QString();
+    QTest::newRow("empty file") << QByteArray() << failed << QString();
+}
+
+void TestHistory::empty_and_broken_histories()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kHistoryFileName);
+    QCOMPARE(read_history_text(path).status, HistoryText::Status::missing);
+    QVERIFY(put(path, content));
+    const HistoryText history = read_history_text(path);
+    QCOMPARE(static_cast<int>(history.status), status);
+    if (!reason.isEmpty())
+        QCOMPARE(history.error, reason);
+    QCOMPARE(history.error.isEmpty(), history.status != HistoryText::Status::failed);
+    QCOMPARE(bytes_of(path), content); // viewing writes nothing
+}
+
+void TestHistory::content_that_is_not_a_list_is_left_unchanged_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("object") << QByteArray("{\n    \"a\": 1\n}") << QStringLiteral("an object");
+    QTest::newRow("text, hand-written")
+        << QByteArray(" \"history\" ") << QStringLiteral("a string");
+    QTest::newRow("number") << QByteArray("3") << QStringLiteral("a number");
+    QTest::newRow("false") << QByteArray("false") << QStringLiteral("a boolean");
+    QTest::newRow("null") << QByteArray("null") << QStringLiteral("null");
+    QTest::newRow("after a byte order mark")
+        << QByteArray("\xEF\xBB\xBF{}") << QStringLiteral("an object");
+}
+
+void TestHistory::content_that_is_not_a_list_is_left_unchanged()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kHistoryFileName);
+    QVERIFY(put(path, content));
+    const HistoryAppended appended = append_history_record(path, three_records().front(), kNow);
+    QVERIFY(!appended.ok());
+    QCOMPARE(appended.error,
+        QStringLiteral("The receipt history file holds %1 instead of a list of "
+                       "records, so it was left unchanged.")
+            .arg(kind));
+    QCOMPARE(bytes_of(path), content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+void TestHistory::unreadable_history_is_kept_before_a_new_one_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not JSON") << QByteArray("[{\"invoice_number\": \"INV-0001\"},");
+    QTest::newRow("invalid UTF-8") << QByteArray("[{\"customer_name\": \"Ad\xE1\"}]");
+    QTest::newRow("empty file") << QByteArray();
+}
+
+void TestHistory::unreadable_history_is_kept_before_a_new_one()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kHistoryFileName);
+    QVERIFY(put(path, content));
+    const HistoryRecord record = three_records().front();
+    const HistoryAppended appended = append_history_record(path, record, kNow);
+    QVERIFY2(appended.ok(), qPrintable(appended.error));
+    QCOMPARE(bytes_of(path), json_file_bytes(Json::array({ history_record_json(record) })));
+    if (content.isEmpty()) {
+        QVERIFY(appended.kept.path.isEmpty()); // nothing there to lose
+        return;
+    }
+    QCOMPARE(QFileInfo(appended.kept.path).fileName(),
+        QStringLiteral("receipt_history.corrupt-20250131_174502.json"));
+    QCOMPARE(bytes_of(appended.kept.path), content);
+}
+
+QTEST_GUILESS_MAIN(TestHistory)
+#include "test_history.moc"
