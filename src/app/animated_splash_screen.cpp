@@ -3,7 +3,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
-AnimatedSplashScreen::AnimatedSplashScreen(const QPixmap &pixmap) : QSplashScreen(pixmap)
+AnimatedSplashScreen::AnimatedSplashScreen(const QPixmap &pixmap)
+    : QSplashScreen(pixmap)
 {
     setFixedSize(pixmap.size());
 
@@ -13,10 +14,11 @@ AnimatedSplashScreen::AnimatedSplashScreen(const QPixmap &pixmap) : QSplashScree
     progress->setTextVisible(false);
     // The bar keeps its place whatever the picture's size; the art leaves room for it there.
     progress->setGeometry(110, 375, 140, 10);
-    progress->setStyleSheet(QStringLiteral(
-        "QProgressBar { background-color: rgba(255, 255, 255, 60); border: none; border-radius: 7px; }"
-        "QProgressBar::chunk { border-radius: 7px; background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0,"
-        " stop: 0 #22c55e, stop: 1 #a3e635); }"));
+    progress->setStyleSheet(QStringLiteral("QProgressBar { background-color: rgba(255, 255, 255, "
+                                           "60); border: none; border-radius: 7px; }"
+                                           "QProgressBar::chunk { border-radius: 7px; background: "
+                                           "qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0,"
+                                           " stop: 0 #22c55e, stop: 1 #a3e635); }"));
 
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &AnimatedSplashScreen::update_progress);

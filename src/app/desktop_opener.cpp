@@ -11,9 +11,9 @@ bool PlatformDesktopOpener::open_path(const QString &path)
     // The shell's open action, as Explorer does on a double-click.
     return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
 #elif defined(Q_OS_MACOS)
-    return QProcess::startDetached(QStringLiteral("open"), {absolute});
+    return QProcess::startDetached(QStringLiteral("open"), { absolute });
 #else
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {absolute});
+    return QProcess::startDetached(QStringLiteral("xdg-open"), { absolute });
 #endif
 }
 

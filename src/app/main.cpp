@@ -11,7 +11,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
 
-    AnimatedSplashScreen splash(scaled_splash_picture(QPixmap(resource_path(QStringLiteral("splash.png")))));
+    AnimatedSplashScreen splash(
+        scaled_splash_picture(QPixmap(resource_path(QStringLiteral("splash.png")))));
     splash.show();
     splash.start_animation();
 

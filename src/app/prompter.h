@@ -17,11 +17,12 @@ public:
     virtual bool question(QWidget *parent, const QString &title, const QString &text) = 0;
 
     // The chosen file path, or the empty text when the user cancelled.
-    virtual QString open_file(QWidget *parent, const QString &title, const QString &start_dir,
-                              const QString &filter) = 0;
+    virtual QString open_file(
+        QWidget *parent, const QString &title, const QString &start_dir, const QString &filter)
+        = 0;
     // The chosen existing folder, or the empty text when the user cancelled.
-    virtual QString choose_folder(QWidget *parent, const QString &caption,
-                                  const QString &start_dir) = 0;
+    virtual QString choose_folder(QWidget *parent, const QString &caption, const QString &start_dir)
+        = 0;
 };
 
 // Real message boxes and dialogs.
@@ -32,7 +33,7 @@ public:
     void critical(QWidget *parent, const QString &title, const QString &text) override;
     bool question(QWidget *parent, const QString &title, const QString &text) override;
     QString open_file(QWidget *parent, const QString &title, const QString &start_dir,
-                      const QString &filter) override;
-    QString choose_folder(QWidget *parent, const QString &caption,
-                          const QString &start_dir) override;
+        const QString &filter) override;
+    QString choose_folder(
+        QWidget *parent, const QString &caption, const QString &start_dir) override;
 };

@@ -1,8 +1,5 @@
 #pragma once
 
-// TEAM NOTE (temporary, the lead removes it): every engineer working in this tree must read and follow
-// /tmp/rules.md and /tmp/app_contract.md before editing anything. Never run git add/commit yourself.
-
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -217,7 +214,6 @@ public:
 
 private:
     void derive_data_files();
-    void create_startup_folders();
     QWidget *build_header();
     QWidget *build_business_box();
     QWidget *build_customer_box();

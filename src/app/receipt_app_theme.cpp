@@ -34,18 +34,18 @@ void ReceiptApp::update_theme_dependent_widgets()
 
     const Theme theme = theme_from_name(current_theme);
     const std::pair<QWidget *, ThemedWidget> widgets[] = {
-        {status_label, ThemedWidget::StatusLabel},
-        {edition_badge, ThemedWidget::EditionBadge},
-        {support_btn, ThemedWidget::SupportButton},
-        {whatsapp_btn, ThemedWidget::WhatsappButton},
-        {preview_box_ref, ThemedWidget::PreviewBox},
-        {preview_logo, ThemedWidget::PreviewLogo},
-        {preview_business_name, ThemedWidget::PreviewBusinessName},
-        {preview_tagline, ThemedWidget::PreviewTagline},
-        {preview_customer, ThemedWidget::PreviewCustomer},
-        {preview_doc_number, ThemedWidget::PreviewDocNumber},
-        {preview_template, ThemedWidget::PreviewTemplate},
-        {preview_notes, ThemedWidget::PreviewNotes},
+        { status_label, ThemedWidget::StatusLabel },
+        { edition_badge, ThemedWidget::EditionBadge },
+        { support_btn, ThemedWidget::SupportButton },
+        { whatsapp_btn, ThemedWidget::WhatsappButton },
+        { preview_box_ref, ThemedWidget::PreviewBox },
+        { preview_logo, ThemedWidget::PreviewLogo },
+        { preview_business_name, ThemedWidget::PreviewBusinessName },
+        { preview_tagline, ThemedWidget::PreviewTagline },
+        { preview_customer, ThemedWidget::PreviewCustomer },
+        { preview_doc_number, ThemedWidget::PreviewDocNumber },
+        { preview_template, ThemedWidget::PreviewTemplate },
+        { preview_notes, ThemedWidget::PreviewNotes },
     };
     for (const auto &[widget, kind] : widgets) {
         if (widget)

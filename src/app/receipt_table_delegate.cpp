@@ -3,8 +3,8 @@
 #include <QFont>
 #include <QWidget>
 
-QWidget *ReceiptTableDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                                            const QModelIndex &index) const
+QWidget *ReceiptTableDelegate::createEditor(
+    QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (!editor)

@@ -17,15 +17,15 @@ QString resource_folder()
 {
     if (QCoreApplication::instance()) {
         const QDir exe_dir(QCoreApplication::applicationDirPath());
-        const QStringList packaged = {
-            exe_dir.filePath(QStringLiteral("../share/ledgerine")),
+        const QStringList packaged
+            = { exe_dir.filePath(QStringLiteral("../share/ledgerine")),
 #if defined(Q_OS_MACOS)
-            exe_dir.filePath(QStringLiteral("../Resources")),
+                  exe_dir.filePath(QStringLiteral("../Resources")),
 #endif
 #if defined(Q_OS_WIN)
-            exe_dir.path(),
+                  exe_dir.path(),
 #endif
-        };
+              };
         for (const QString &candidate : packaged) {
             const QDir dir(candidate);
             if (holds_pictures(dir))

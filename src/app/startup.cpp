@@ -8,8 +8,7 @@ void show_main_window(AnimatedSplashScreen &splash, ReceiptApp &window)
     splash.close();
     window.showMaximized();
     if (!window.startup_folder_problems.isEmpty()) {
-        window.prompter().warning(
-            &window, QStringLiteral("Folder Problem"),
+        window.prompter().warning(&window, QStringLiteral("Folder Problem"),
             QStringLiteral("Ledgerine could not create these folders:\n")
                 + window.startup_folder_problems.join(QLatin1Char('\n'))
                 + QStringLiteral("\n\nChoose other folders with \"Choose Output Folder\" or "
