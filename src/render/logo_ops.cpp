@@ -330,8 +330,15 @@ std::optional<QImage> load_logo_image(const QString &path)
     const QSize size = reader.size();
     if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > max_logo_pixels)
         return std::nullopt;
-    QImage image = reader.read();
-    if (image.isNull())
+    // A cut-off file decodes only as far as it goes, and Qt leaves the rest of a new image as the
+    // memory happened to be: other data of this process, which would then be printed on the page.
+    // Read into a cleared picture of the announced size and format, the rest stays transparent.
+    QImage image;
+    if (size.isValid() && reader.imageFormat() != QImage::Format_Invalid) {
+        image = QImage(size, reader.imageFormat());
+        image.fill(0u);
+    }
+    if (!reader.read(&image) || image.isNull())
         return std::nullopt;
     return to_rgba(image);
 }

@@ -64,32 +64,44 @@ void draw_line_at(
     const TextBox box = line_box(code_points, font);
     if (box.width() <= 0 || box.height() <= 0)
         return;
+    // Only the part of the line that lands on the page gets a mask: a line far wider than the
+    // page (a pasted word of a million letters, a counter file of millions of digits) must not
+    // cost memory in proportion to its length. What lies off the page is clipped anyway.
+    const int clip_left = std::max(box.left, -x);
+    const int clip_top = std::max(box.top, -y);
+    const int clip_right = std::min(box.right, page.width() - x);
+    const int clip_bottom = std::min(box.bottom, page.height() - y);
+    if (clip_right <= clip_left || clip_bottom <= clip_top)
+        return;
+    const int width = clip_right - clip_left;
+    const int height = clip_bottom - clip_top;
     // One coverage mask for the whole line: where glyphs overlap the stronger coverage wins,
     // so the overlap is not darkened twice.
     const int ascender = font.ascender();
-    std::vector<std::uint8_t> mask(static_cast<std::size_t>(box.width()) * box.height(), 0);
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(width) * height, 0);
     int pen = 0;
     for (const char32_t code_point : code_points) {
         const FontGlyph &glyph = font.glyph(code_point);
-        const int left = pen + glyph.bitmap_left - box.left;
-        const int top = ascender - glyph.bitmap_top - box.top;
+        const int left = pen + glyph.bitmap_left - clip_left;
+        const int top = ascender - glyph.bitmap_top - clip_top;
+        pen += glyph.advance;
+        if (left >= width || left + glyph.width <= 0)
+            continue;
         for (int gy = 0; gy < glyph.rows; ++gy) {
             const int my = top + gy;
-            if (my < 0 || my >= box.height())
+            if (my < 0 || my >= height)
                 continue;
             const std::uint8_t *source
                 = glyph.coverage.data() + static_cast<std::size_t>(gy) * glyph.width;
-            std::uint8_t *target = mask.data() + static_cast<std::size_t>(my) * box.width();
+            std::uint8_t *target = mask.data() + static_cast<std::size_t>(my) * width;
             for (int gx = 0; gx < glyph.width; ++gx) {
                 const int mx = left + gx;
-                if (mx >= 0 && mx < box.width())
+                if (mx >= 0 && mx < width)
                     target[mx] = std::max(target[mx], source[gx]);
             }
         }
-        pen += glyph.advance;
     }
-    page.blend_mask(
-        x + box.left, y + box.top, mask.data(), box.width(), box.height(), box.width(), colour);
+    page.blend_mask(x + clip_left, y + clip_top, mask.data(), width, height, width, colour);
 }
 
 // White space as word wrapping understands it: Unicode spaces and the ASCII separators.

@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "app/receipt_app.h"
+#include "model/document_number.h"
 #include "storage/json_file.h"
 #include "support_fixture.h"
 
@@ -87,8 +88,23 @@ QByteArray big_content(DataFile file)
     case DataFile::profile: return "{\"business_name\": \"Ada Stores\", \"padding\": " + padding + "}";
     case DataFile::customers:
         return "[{\"name\": \"Ada\", \"phone\": \"0801\", \"notes\": " + padding + "}]";
-    case DataFile::history:
-        return "[{\"invoice_number\": \"INV-1\", \"customer_name\": " + padding + "}]";
+    case DataFile::history: {
+        // Years of documents: records as generation writes them.
+        const QByteArray record = json_file_bytes(Json::object({
+            {"generated_at", "2025-01-31 17:45:02"}, {"invoice_number", "INV-0001"},
+            {"document_type", "INVOICE"}, {"template_name", "Classic Blue"},
+            {"currency_name", "NGN - Nigerian Naira"}, {"currency_symbol", "\u20a6"},
+            {"customer_name", "Ada Obi"}, {"invoice_date", "31/01/2025"},
+            {"subtotal", "1,000.00"}, {"vat_percent", "7.5"}, {"vat_amount", "75.00"},
+            {"gross_total", "1,075.00"},
+            {"image_path", "/home/ada/Documents/Ledgerine/output/2025/01-Jan/receipt_20250131_174502.png"},
+            {"pdf_path", "/home/ada/Documents/Ledgerine/output/2025/01-Jan/receipt_20250131_174502.pdf"}}));
+        QByteArray list = "[";
+        list.reserve(kBig + 2 * record.size());
+        while (list.size() < kBig)
+            list += record + ", ";
+        return list + record + "]";
+    }
     case DataFile::counter: return QByteArray(kBig, '7');
     }
     return {};
@@ -271,7 +287,7 @@ void BadFileMessagesTest::window_over_a_damaged_file()
 
     case DataFile::counter: {
         generate();
-        const bool number = content == big_content(kind);
+        const bool number = read_counter(content).has_value();
         if (number) {
             QVERIFY2(said(prompter, QStringLiteral("Success")), qPrintable(prompter.last().text));
         } else {

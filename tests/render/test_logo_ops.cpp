@@ -10,6 +10,11 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h> // mallopt, to make stale memory visible
+#endif
+
 #include "render/logo_ops.h"
 
 namespace {
@@ -104,6 +109,7 @@ private slots:
     void load_reads_common_formats_data();
     void load_reads_common_formats();
     void load_fails_as_a_value();
+    void load_clears_what_a_cut_off_file_lacks();
 };
 
 void TestLogoOps::fitted_size_data()
@@ -353,6 +359,30 @@ void TestLogoOps::load_fails_as_a_value()
     const QString allowed = folder.filePath(QStringLiteral("allowed.png"));
     QVERIFY(write_file(allowed, png_file(3000, 2000, true)));
     QCOMPARE(load_logo_image(allowed).value_or(QImage()).size(), QSize(3000, 2000));
+}
+
+// A BMP that announces 1024 x 2 pixels and holds 8 of them (found by fuzzing): the pixels the
+// file lacks must come out cleared, not as whatever the memory held before. The allocator is told
+// to fill new memory with a pattern, so that stale memory cannot pass for cleared memory.
+void TestLogoOps::load_clears_what_a_cut_off_file_lacks()
+{
+#if defined(__GLIBC__)
+    mallopt(M_PERTURB, 0x55);
+#endif
+    const std::optional<QImage> loaded
+        = load_logo_image(QStringLiteral(LEDGERINE_TEST_DATA_DIR "/truncated_logo.bmp"));
+#if defined(__GLIBC__)
+    mallopt(M_PERTURB, 0);
+#endif
+    QVERIFY(loaded.has_value());
+    QCOMPARE(loaded->size(), QSize(1024, 2));
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 8; x < 1024; ++x) {
+            const uchar *p = rgba_at(*loaded, x, y);
+            QVERIFY2(p[0] == 0 && p[1] == 0 && p[2] == 0,
+                     qPrintable(QStringLiteral("pixel %1,%2 holds stale memory").arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestLogoOps)

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "render/pdf_writer.h"
 #include "render/png_writer.h"
@@ -212,6 +213,8 @@ class TestPngPdf : public QObject {
 private slots:
     void png_keeps_colour_and_drops_alpha_data();
     void png_keeps_colour_and_drops_alpha();
+    void png_holds_every_pixel_order_data();
+    void png_holds_every_pixel_order();
     void png_write_failures_are_reported();
     void pdf_holds_the_png_as_one_full_page();
     void pdf_undoes_every_png_filter();
@@ -262,6 +265,65 @@ void TestPngPdf::png_keeps_colour_and_drops_alpha()
     const QByteArray bytes = read_file(path);
     QCOMPARE(bytes[25], char(2));  // colour type: RGB
     QCOMPARE(bytes[24], char(8));  // bit depth
+}
+
+void TestPngPdf::png_holds_every_pixel_order_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    const std::pair<const char *, PixelOrder> orders[] = { { "rgba", PixelOrder::rgba },
+        { "bgra", PixelOrder::bgra }, { "argb", PixelOrder::argb }, { "rgb", PixelOrder::rgb } };
+    for (const auto &[name, order] : orders) {
+        // Up to three pixels: rows too short for the word-at-a-time path, or just long enough.
+        for (int width : { 1, 2, 3, 37 })
+            QTest::addRow("%s, %d wide", name, width) << int(order) << width << 7;
+        // Over a megabyte of rows: several bands, compressed apart and joined into one stream.
+        QTest::addRow("%s, in bands", name) << int(order) << 301 << 1200;
+    }
+}
+
+void TestPngPdf::png_holds_every_pixel_order()
+{
+    QFETCH(int, order);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const auto pixel_order = PixelOrder(order);
+    const int channels = pixel_order == PixelOrder::rgb ? 3 : 4;
+    // Padded rows, as QImage's often are.
+    const qsizetype stride = qsizetype(width) * channels + 5;
+    QByteArray bytes(stride * height, Qt::Uninitialized);
+    quint32 seed = 2024;
+    for (char &b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = char(seed >> 24);
+    }
+    // Every third row repeats the one above, as most rows of a page do.
+    for (int y = 1; y < height; y += 3)
+        std::memcpy(
+            bytes.data() + y * stride, bytes.constData() + (y - 1) * stride, std::size_t(stride));
+    const PixelRows rows { reinterpret_cast<const std::uint8_t *>(bytes.constData()), width, height,
+        stride, pixel_order };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rows.png"));
+    const OutputFileResult written = write_png_rgb(path, rows);
+    QVERIFY2(written.ok(), qPrintable(written.error));
+
+    // One zlib stream whose checksum holds (inflate checks it), one filtered row per image row.
+    const QByteArray file = read_file(path);
+    QCOMPARE(inflate_all(png_idat(file).toStdString()).size(), qsizetype(width * 3 + 1) * height);
+    const QImage back(path);
+    QCOMPARE(back.size(), QSize(width, height));
+    const int red = pixel_order == PixelOrder::bgra ? 2 : pixel_order == PixelOrder::argb ? 1 : 0;
+    const int green = pixel_order == PixelOrder::argb ? 2 : 1;
+    const int blue = pixel_order == PixelOrder::bgra ? 0 : pixel_order == PixelOrder::argb ? 3 : 2;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto *p
+                = reinterpret_cast<const uchar *>(bytes.constData()) + y * stride + x * channels;
+            if (back.pixel(x, y) != qRgb(p[red], p[green], p[blue]))
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) differs").arg(x).arg(y)));
+        }
 }
 
 void TestPngPdf::png_write_failures_are_reported()
