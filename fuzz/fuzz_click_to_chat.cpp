@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(sent.port() == base_url.port() && sent.userInfo().isEmpty());
     FUZZ_CHECK(!sent.hasFragment());
     FUZZ_CHECK(sent.query(QUrl::FullyEncoded)
-               == (message.isEmpty() ? QString() : QStringLiteral("text=") + encoded));
+        == (message.isEmpty() ? QString() : QStringLiteral("text=") + encoded));
     // Qt's URL code mangles noncharacters (U+FFFF, U+1FFFE, U+10FFFF: beyond U+FFFF it writes
     // their surrogates apart); the link still goes where it must, only such a phone reads oddly.
     if (!has_noncharacter(rewritten))

@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString name = QStringLiteral("Ada Obi");
     const QString phone = QStringLiteral("111");
     save_customer_into(records, name, phone);
-    FUZZ_CHECK(records.size() == before.records.size()
-               || records.size() == before.records.size() + 1);
+    FUZZ_CHECK(
+        records.size() == before.records.size() || records.size() == before.records.size() + 1);
 
     const CustomersSaved saved = replace_customers_file(path, before, records, kWhen);
     FUZZ_CHECK(saved.ok());

@@ -47,7 +47,7 @@ void check_view(const QString &path, const JsonReadResult &old)
         // Fifteen lines per record, the last one a separator; values may hold line breaks.
         FUZZ_CHECK(view.text.endsWith(QString(80, u'-')));
         FUZZ_CHECK(view.text.count(QStringLiteral("\n") + QString(80, u'-'))
-                   >= static_cast<qsizetype>(old.value.size()));
+            >= static_cast<qsizetype>(old.value.size()));
     } else if (view.status == HistoryText::Status::empty) {
         FUZZ_CHECK(old.value.empty() || old.value == Json(""));
     } else {

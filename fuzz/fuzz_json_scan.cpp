@@ -14,12 +14,18 @@ namespace {
 Json::value_t kind_type(JsonScan::Kind kind)
 {
     switch (kind) {
-    case JsonScan::Kind::null: return Json::value_t::null;
-    case JsonScan::Kind::boolean: return Json::value_t::boolean;
-    case JsonScan::Kind::number: return Json::value_t::number_float; // any number
-    case JsonScan::Kind::string: return Json::value_t::string;
-    case JsonScan::Kind::array: return Json::value_t::array;
-    case JsonScan::Kind::object: return Json::value_t::object;
+    case JsonScan::Kind::null:
+        return Json::value_t::null;
+    case JsonScan::Kind::boolean:
+        return Json::value_t::boolean;
+    case JsonScan::Kind::number:
+        return Json::value_t::number_float; // any number
+    case JsonScan::Kind::string:
+        return Json::value_t::string;
+    case JsonScan::Kind::array:
+        return Json::value_t::array;
+    case JsonScan::Kind::object:
+        return Json::value_t::object;
     }
     return Json::value_t::discarded;
 }

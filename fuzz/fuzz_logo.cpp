@@ -24,11 +24,11 @@ void repair_png_checksums(QByteArray &bytes)
     qsizetype pos = signature.size();
     while (bytes.size() - pos >= 12) {
         const auto *p = reinterpret_cast<const uchar *>(bytes.constData() + pos);
-        const quint32 length = quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+        const quint32 length
+            = quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
         if (length > static_cast<quint64>(bytes.size() - pos - 12))
             return;
-        const auto crc = static_cast<quint32>(
-            crc32(0, p + 4, static_cast<uInt>(length) + 4));
+        const auto crc = static_cast<quint32>(crc32(0, p + 4, static_cast<uInt>(length) + 4));
         char *out = bytes.data() + pos + 8 + length;
         out[0] = static_cast<char>(crc >> 24);
         out[1] = static_cast<char>(crc >> 16);
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QSize fitted = fitted_logo_size(claimed, max_size);
     FUZZ_CHECK(fitted.width() >= 1 && fitted.height() >= 1);
     FUZZ_CHECK(fitted == claimed
-               || (fitted.width() <= max_size.width() && fitted.height() <= max_size.height()));
+        || (fitted.width() <= max_size.width() && fitted.height() <= max_size.height()));
 
     QByteArray picture = input.rest();
     repair_png_checksums(picture);
@@ -124,8 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QImage fit = fit_logo(cropped, max_size.width(), max_size.height());
     FUZZ_CHECK(fit.size() == fitted_logo_size(cropped.size(), max_size));
-    FUZZ_CHECK(fit.width() <= std::max(max_size.width(), 1)
-               || fit.size() == cropped.size());
+    FUZZ_CHECK(fit.width() <= std::max(max_size.width(), 1) || fit.size() == cropped.size());
 
     check_opacity(fit, apply_opacity(fit, opacity), opacity);
     return 0;

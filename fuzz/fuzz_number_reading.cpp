@@ -49,8 +49,8 @@ bool is_money_text(const QString &text)
 double two_place_value(double value)
 {
     char buffer[400];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                       std::chars_format::fixed, 2);
+    const auto written
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
     double back = 0.0;
     std::from_chars(buffer, written.ptr, back);
     return back;
@@ -62,9 +62,10 @@ void check_amount(double value)
     const CurrencyParts parts = split_currency_parts(value);
     const QString words = amount_to_words(value, currency_info_for(kDefaultCurrencyName));
     if (!std::isfinite(value)) {
-        FUZZ_CHECK(money == (std::isnan(value) ? QStringLiteral("nan")
-                                               : value < 0 ? QStringLiteral("-inf")
-                                                           : QStringLiteral("inf")));
+        FUZZ_CHECK(money
+            == (std::isnan(value) ? QStringLiteral("nan")
+                    : value < 0   ? QStringLiteral("-inf")
+                                  : QStringLiteral("inf")));
         FUZZ_CHECK(words.isEmpty());
         return;
     }
@@ -83,7 +84,7 @@ void check_amount(double value)
         FUZZ_CHECK(money == joined);
 
     FUZZ_CHECK(words.endsWith(QLatin1String(" Naira Only"))
-               || words.endsWith(QLatin1String(" Kobo Only")));
+        || words.endsWith(QLatin1String(" Kobo Only")));
     FUZZ_CHECK(words.count(u',') == (parts.cents != QLatin1String("00") ? 1 : 0));
     FUZZ_CHECK(!words.contains(QLatin1String(" and ")) && !words.contains(QLatin1String("  ")));
     FUZZ_CHECK(words.contains(QLatin1String(" Kobo Only")) == (parts.cents != QLatin1String("00")));
@@ -100,10 +101,10 @@ void check_whole_number(const QString &text)
     FUZZ_CHECK(!(whole->negative && whole->digits == QLatin1String("0")));
     for (QChar c : whole->digits)
         FUZZ_CHECK(is_digit(c));
-    const QByteArray decimal = ((whole->negative ? QStringLiteral("-") : QString()) + whole->digits)
-                                   .toLatin1();
-    const QString words = number_to_words(std::string_view(decimal.constData(),
-                                                           static_cast<size_t>(decimal.size())));
+    const QByteArray decimal
+        = ((whole->negative ? QStringLiteral("-") : QString()) + whole->digits).toLatin1();
+    const QString words = number_to_words(
+        std::string_view(decimal.constData(), static_cast<size_t>(decimal.size())));
     FUZZ_CHECK(!words.isEmpty());
     FUZZ_CHECK(words.startsWith(QLatin1String("minus ")) == whole->negative);
 }
@@ -122,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view raw(reinterpret_cast<const char *>(data), size);
     const QString words = number_to_words(raw);
     const std::string_view body = !raw.empty() && raw.front() == '-' ? raw.substr(1) : raw;
-    const bool number = !body.empty() && body.find_first_not_of("0123456789") == std::string_view::npos;
+    const bool number
+        = !body.empty() && body.find_first_not_of("0123456789") == std::string_view::npos;
     FUZZ_CHECK(words.isEmpty() != number);
 
     // The same input taken as a raw double, so that every bit pattern is tried too.

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes = input.rest();
 
     QDir(scratch.path()).mkpath(QStringLiteral("data"));
-    const AppSettings defaults{scratch.file(QStringLiteral("output")),
-                               scratch.file(QStringLiteral("data")), QStringLiteral("light")};
+    const AppSettings defaults { scratch.file(QStringLiteral("output")),
+        scratch.file(QStringLiteral("data")), QStringLiteral("light") };
     const QString bootstrap = scratch.file(kSettingsFileName);
     const QString settings_file = data_files_in(defaults.data_folder).settings_file;
     if (where != 1)
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const AppSettings loaded = load_app_settings(bootstrap, defaults);
     FUZZ_CHECK(loaded.theme == QLatin1String("light") || loaded.theme == QLatin1String("dark"));
-    for (const QString *folder : {&loaded.output_folder, &loaded.data_folder}) {
+    for (const QString *folder : { &loaded.output_folder, &loaded.data_folder }) {
         FUZZ_CHECK(!folder->isEmpty());
         FUZZ_CHECK(*folder == folder->trimmed());
     }

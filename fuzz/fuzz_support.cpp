@@ -1,10 +1,10 @@
 #include "fuzz_support.h"
 
 #include <QDir>
-#include <QtGlobal>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +19,7 @@ namespace {
 
 // Every rejected picture and every odd file makes Qt say so; at thousands of inputs a second that
 // is most of the run's time and buries the report that matters.
-void drop_message(QtMsgType, const QMessageLogContext &, const QString &) {}
+void drop_message(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 } // namespace
 
@@ -41,9 +41,8 @@ FuzzScratch &FuzzScratch::instance()
 FuzzScratch::FuzzScratch()
 {
     const QString memory = QStringLiteral("/dev/shm");
-    const QString base = QFileInfo(memory).isDir() && QFileInfo(memory).isWritable()
-        ? memory
-        : QDir::tempPath();
+    const QString base
+        = QFileInfo(memory).isDir() && QFileInfo(memory).isWritable() ? memory : QDir::tempPath();
     dir_ = std::make_unique<QTemporaryDir>(base + QStringLiteral("/ledgerine-fuzz-XXXXXX"));
     if (!dir_->isValid()) {
         std::fprintf(stderr, "cannot create a scratch folder under %s\n", qPrintable(base));
@@ -75,8 +74,8 @@ QString FuzzScratch::put(const QString &name, const QByteArray &bytes) const
 void FuzzScratch::clear() const
 {
     QDir dir(path());
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries
+        = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir() && !entry.isSymLink())
             QDir(entry.filePath()).removeRecursively();
@@ -112,6 +111,6 @@ QByteArray FuzzInput::rest()
 {
     const std::size_t from = pos_ < size_ ? pos_ : size_;
     pos_ = size_;
-    return QByteArray(reinterpret_cast<const char *>(data_ + from),
-                      static_cast<qsizetype>(size_ - from));
+    return QByteArray(
+        reinterpret_cast<const char *>(data_ + from), static_cast<qsizetype>(size_ - from));
 }

@@ -15,17 +15,17 @@ class QTemporaryDir;
 
 [[noreturn]] void fuzz_property_failed(const char *condition, const char *file, int line);
 
-#define FUZZ_CHECK(condition)                                                                     \
-    do {                                                                                          \
-        if (!(condition))                                                                         \
-            fuzz_property_failed(#condition, __FILE__, __LINE__);                                 \
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            fuzz_property_failed(#condition, __FILE__, __LINE__);                                  \
     } while (false)
 
 // The input as bytes, without copying.
 inline QByteArray fuzz_bytes(const std::uint8_t *data, std::size_t size)
 {
-    return QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                   static_cast<qsizetype>(size));
+    return QByteArray::fromRawData(
+        reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 }
 
 // Invalid sequences become replacement characters, as anywhere text enters the application.
@@ -61,11 +61,15 @@ private:
 // payload; past the end they read as 0.
 class FuzzInput {
 public:
-    FuzzInput(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
+    FuzzInput(const std::uint8_t *data, std::size_t size)
+        : data_(data)
+        , size_(size)
+    {
+    }
 
     std::uint8_t byte();
     int in_range(int low, int high); // inclusive
-    QByteArray rest();               // everything not yet taken
+    QByteArray rest(); // everything not yet taken
 
 private:
     const std::uint8_t *data_;

@@ -63,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const Font fitted = fit_text_to_width(text, std::abs(max_width), 44, 18, bold);
     FUZZ_CHECK(fitted.size() >= 1);
 
-    Canvas page(160, 120, Rgb{255, 255, 255});
-    draw_text(page, text, font, Rgb{10, 20, 30}, x, y);
-    draw_centered_text(page, text, fitted, Rgb{200, 0, 0}, x, y, x + max_width, y + 40);
-    draw_right_text(page, shortened, font, Rgb{0, 0, 200}, x, y);
+    Canvas page(160, 120, Rgb { 255, 255, 255 });
+    draw_text(page, text, font, Rgb { 10, 20, 30 }, x, y);
+    draw_centered_text(page, text, fitted, Rgb { 200, 0, 0 }, x, y, x + max_width, y + 40);
+    draw_right_text(page, shortened, font, Rgb { 0, 0, 200 }, x, y);
     for (int py = 0; py < page.height(); py += 17) {
         for (int px = 0; px < page.width(); px += 13)
             FUZZ_CHECK(page.alpha(px, py) == 255);
@@ -78,6 +78,6 @@ extern "C" void ledgerine_fuzz_setup()
 {
     // The machine's fonts decide nothing: the Liberation fonts when they are installed, else the
     // built-in one, every run alike.
-    set_font_search_folders({QStringLiteral("/usr/share/fonts/truetype/liberation2"),
-                             QStringLiteral("/usr/share/fonts/truetype/liberation")});
+    set_font_search_folders({ QStringLiteral("/usr/share/fonts/truetype/liberation2"),
+        QStringLiteral("/usr/share/fonts/truetype/liberation") });
 }

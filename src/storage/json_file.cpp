@@ -81,8 +81,8 @@ JsonReadResult parse_json_bytes(QByteArray bytes)
     result.raw = std::move(bytes);
     if (nested_deeper_than(result.raw, kMaxJsonDepth)) {
         result.status = JsonReadStatus::not_json;
-        result.error = QStringLiteral("The content is nested more than %1 levels deep.")
-                           .arg(kMaxJsonDepth);
+        result.error
+            = QStringLiteral("The content is nested more than %1 levels deep.").arg(kMaxJsonDepth);
         return result;
     }
     try {

@@ -1,8 +1,23 @@
 #include "support_fixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "app/receipt_app.h"
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<missing>");
+}
+
+bool write_file_bytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 void ScriptedPrompter::information(QWidget *, const QString &title, const QString &text)
 {

@@ -19,6 +19,11 @@
 
 class ReceiptApp;
 
+// The whole content of a file, or "<missing>" when it cannot be read.
+QByteArray file_bytes(const QString &path);
+// Writes a file whole, creating its folder first; false when that fails.
+bool write_file_bytes(const QString &path, const QByteArray &bytes);
+
 class ScriptedPrompter final : public Prompter {
 public:
     struct Message {

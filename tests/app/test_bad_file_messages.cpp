@@ -29,19 +29,6 @@ enum class DataFile { settings, profile, customers, history, counter };
 constexpr qsizetype kDeep = 100'000;
 constexpr qsizetype kBig = 50 * 1024 * 1024;
 
-QByteArray read_file(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<missing>");
-}
-
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QByteArray nested(qsizetype depth)
 {
     return QByteArray(depth, '[') + QByteArray(depth, ']');
@@ -51,11 +38,16 @@ QByteArray nested(qsizetype depth)
 QByteArray valid_content(DataFile file)
 {
     switch (file) {
-    case DataFile::settings: return "{\"theme\": \"dark\", \"note\": \"Ada\"}";
-    case DataFile::profile: return "{\"business_name\": \"Ada Stores\", \"tagline\": \"Best\"}";
-    case DataFile::customers: return "[{\"name\": \"Ada\", \"phone\": \"0801\"}]";
-    case DataFile::history: return "[{\"invoice_number\": \"INV-1\", \"customer_name\": \"Ada\"}]";
-    case DataFile::counter: return "12";
+    case DataFile::settings:
+        return "{\"theme\": \"dark\", \"note\": \"Ada\"}";
+    case DataFile::profile:
+        return "{\"business_name\": \"Ada Stores\", \"tagline\": \"Best\"}";
+    case DataFile::customers:
+        return "[{\"name\": \"Ada\", \"phone\": \"0801\"}]";
+    case DataFile::history:
+        return "[{\"invoice_number\": \"INV-1\", \"customer_name\": \"Ada\"}]";
+    case DataFile::counter:
+        return "12";
     }
     return {};
 }
@@ -70,11 +62,16 @@ QByteArray wrong_top_level(DataFile file)
 QByteArray wrong_values(DataFile file)
 {
     switch (file) {
-    case DataFile::settings: return "{\"output_folder\": 5, \"data_folder\": [1], \"theme\": true}";
-    case DataFile::profile: return "{\"business_name\": \"Ada Stores\", \"tagline\": 5}";
-    case DataFile::customers: return "[{\"name\": 5, \"phone\": [\"0801\"]}, \"loose\", {\"name\": null}]";
-    case DataFile::history: return "[{\"invoice_number\": 1, \"customer_name\": [\"Ada\"], \"subtotal\": null}]";
-    case DataFile::counter: return "[5]";
+    case DataFile::settings:
+        return "{\"output_folder\": 5, \"data_folder\": [1], \"theme\": true}";
+    case DataFile::profile:
+        return "{\"business_name\": \"Ada Stores\", \"tagline\": 5}";
+    case DataFile::customers:
+        return "[{\"name\": 5, \"phone\": [\"0801\"]}, \"loose\", {\"name\": null}]";
+    case DataFile::history:
+        return "[{\"invoice_number\": 1, \"customer_name\": [\"Ada\"], \"subtotal\": null}]";
+    case DataFile::counter:
+        return "[5]";
     }
     return {};
 }
@@ -84,28 +81,34 @@ QByteArray big_content(DataFile file)
 {
     const QByteArray padding = '"' + QByteArray(kBig, 'x') + '"';
     switch (file) {
-    case DataFile::settings: return "{\"theme\": \"dark\", \"padding\": " + padding + "}";
-    case DataFile::profile: return "{\"business_name\": \"Ada Stores\", \"padding\": " + padding + "}";
+    case DataFile::settings:
+        return "{\"theme\": \"dark\", \"padding\": " + padding + "}";
+    case DataFile::profile:
+        return "{\"business_name\": \"Ada Stores\", \"padding\": " + padding + "}";
     case DataFile::customers:
         return "[{\"name\": \"Ada\", \"phone\": \"0801\", \"notes\": " + padding + "}]";
     case DataFile::history: {
         // Years of documents: records as generation writes them.
-        const QByteArray record = json_file_bytes(Json::object({
-            {"generated_at", "2025-01-31 17:45:02"}, {"invoice_number", "INV-0001"},
-            {"document_type", "INVOICE"}, {"template_name", "Classic Blue"},
-            {"currency_name", "NGN - Nigerian Naira"}, {"currency_symbol", "\u20a6"},
-            {"customer_name", "Ada Obi"}, {"invoice_date", "31/01/2025"},
-            {"subtotal", "1,000.00"}, {"vat_percent", "7.5"}, {"vat_amount", "75.00"},
-            {"gross_total", "1,075.00"},
-            {"image_path", "/home/ada/Documents/Ledgerine/output/2025/01-Jan/receipt_20250131_174502.png"},
-            {"pdf_path", "/home/ada/Documents/Ledgerine/output/2025/01-Jan/receipt_20250131_174502.pdf"}}));
+        const QByteArray record = json_file_bytes(Json::object({ { "generated_at",
+                                                                     "2025-01-31 17:45:02" },
+            { "invoice_number", "INV-0001" }, { "document_type", "INVOICE" },
+            { "template_name", "Classic Blue" }, { "currency_name", "NGN - Nigerian Naira" },
+            { "currency_symbol", "\u20a6" }, { "customer_name", "Ada Obi" },
+            { "invoice_date", "31/01/2025" }, { "subtotal", "1,000.00" }, { "vat_percent", "7.5" },
+            { "vat_amount", "75.00" }, { "gross_total", "1,075.00" },
+            { "image_path",
+                "/home/ada/Documents/Ledgerine/output/2025/01-Jan/receipt_20250131_174502.png" },
+            { "pdf_path",
+                "/home/ada/Documents/Ledgerine/output/2025/01-Jan/"
+                "receipt_20250131_174502.pdf" } }));
         QByteArray list = "[";
         list.reserve(kBig + 2 * record.size());
         while (list.size() < kBig)
             list += record + ", ";
         return list + record + "]";
     }
-    case DataFile::counter: return QByteArray(kBig, '7');
+    case DataFile::counter:
+        return QByteArray(kBig, '7');
     }
     return {};
 }
@@ -131,12 +134,12 @@ bool run_closing_dialogs(const std::function<void()> &command)
 bool said(const ScriptedPrompter &prompter, const QString &title)
 {
     return std::any_of(prompter.messages.begin(), prompter.messages.end(),
-                       [&](const ScriptedPrompter::Message &m) { return m.title == title; });
+        [&](const ScriptedPrompter::Message &m) { return m.title == title; });
 }
 
 QStringList kept_copies(const QString &folder, const QString &stem)
 {
-    return QDir(folder).entryList({stem + QStringLiteral(".corrupt-*")}, QDir::Files);
+    return QDir(folder).entryList({ stem + QStringLiteral(".corrupt-*") }, QDir::Files);
 }
 
 } // namespace
@@ -156,9 +159,9 @@ void BadFileMessagesTest::window_over_a_damaged_file_data()
     const struct {
         DataFile file;
         const char *name;
-    } files[] = {{DataFile::settings, "settings"},   {DataFile::profile, "profile"},
-                 {DataFile::customers, "customers"}, {DataFile::history, "history"},
-                 {DataFile::counter, "counter"}};
+    } files[] = { { DataFile::settings, "settings" }, { DataFile::profile, "profile" },
+        { DataFile::customers, "customers" }, { DataFile::history, "history" },
+        { DataFile::counter, "counter" } };
     for (const auto &f : files) {
         const QByteArray valid = valid_content(f.file);
         const auto row = [&](const char *what, const QByteArray &content) {
@@ -167,7 +170,12 @@ void BadFileMessagesTest::window_over_a_damaged_file_data()
         row("empty", {});
         row("not JSON", "this is not JSON {");
         row("truncated", valid.left(valid.size() / 2));
-        row("invalid UTF-8", QByteArray(valid).replace("Ada", "A\xff\xfe").replace("12", "\xff" "2"));
+        row("invalid UTF-8",
+            QByteArray(valid)
+                .replace("Ada", "A\xff\xfe")
+                .replace("12",
+                    "\xff"
+                    "2"));
         row("wrong top-level type", wrong_top_level(f.file));
         row("values of the wrong type", wrong_values(f.file));
         row("100,000-deep nesting", nested(kDeep));
@@ -182,13 +190,13 @@ void BadFileMessagesTest::window_over_a_damaged_file()
     const auto kind = static_cast<DataFile>(file);
     AppFixture fixture;
     const QString data = fixture.default_data_folder();
-    const QString name = kind == DataFile::settings    ? QStringLiteral("app_settings.json")
-        : kind == DataFile::profile                    ? QStringLiteral("business_profile.json")
-        : kind == DataFile::customers                  ? QStringLiteral("saved_customers.json")
-        : kind == DataFile::history                    ? QStringLiteral("receipt_history.json")
-                                                       : QStringLiteral("inv_counter.txt");
+    const QString name = kind == DataFile::settings ? QStringLiteral("app_settings.json")
+        : kind == DataFile::profile                 ? QStringLiteral("business_profile.json")
+        : kind == DataFile::customers               ? QStringLiteral("saved_customers.json")
+        : kind == DataFile::history                 ? QStringLiteral("receipt_history.json")
+                                                    : QStringLiteral("inv_counter.txt");
     const QString path = QDir(data).filePath(name);
-    QVERIFY(write_file(path, content));
+    QVERIFY(write_file_bytes(path, content));
     const JsonReadResult parsed = parse_json_bytes(content);
 
     std::unique_ptr<ReceiptApp> app = fixture.make_app();
@@ -207,18 +215,18 @@ void BadFileMessagesTest::window_over_a_damaged_file()
     case DataFile::settings:
         // The settings give what they can; the folders stay the defaults.
         QCOMPARE(app->data_folder, data);
-        QCOMPARE(app->current_theme, parsed.ok() && parsed.value.is_object()
-                                             && parsed.value.value("theme", Json()) == "dark"
-                                         ? QStringLiteral("dark")
-                                         : QStringLiteral("light"));
-        QCOMPARE(read_file(path), content);
+        QCOMPARE(app->current_theme,
+            parsed.ok() && parsed.value.is_object() && parsed.value.value("theme", Json()) == "dark"
+                ? QStringLiteral("dark")
+                : QStringLiteral("light"));
+        QCOMPARE(file_bytes(path), content);
         break;
 
     case DataFile::profile: {
         prompter.clear();
         app->load_profile_btn->click();
-        const bool usable = parsed.ok() && parsed.value.is_object()
-            && content != wrong_values(kind);
+        const bool usable
+            = parsed.ok() && parsed.value.is_object() && content != wrong_values(kind);
         if (usable) {
             QCOMPARE(prompter.last().title, QStringLiteral("Profile Loaded"));
             QCOMPARE(app->business_name_input->text(), QStringLiteral("Ada Stores"));
@@ -226,9 +234,10 @@ void BadFileMessagesTest::window_over_a_damaged_file()
             QCOMPARE(prompter.last().kind, QStringLiteral("critical"));
             QCOMPARE(prompter.last().title, QStringLiteral("Load Error"));
             QVERIFY(prompter.last().text.startsWith(QStringLiteral("Could not load profile.\n")));
-            QVERIFY(prompter.last().text.size() > QStringLiteral("Could not load profile.\n").size());
+            QVERIFY(
+                prompter.last().text.size() > QStringLiteral("Could not load profile.\n").size());
         }
-        QCOMPARE(read_file(path), content);
+        QCOMPARE(file_bytes(path), content);
         break;
     }
 
@@ -245,11 +254,11 @@ void BadFileMessagesTest::window_over_a_damaged_file()
             QVERIFY(!said(prompter, QStringLiteral("Damaged File Kept")));
         } else {
             QCOMPARE(kept.size(), 1);
-            QCOMPARE(read_file(QDir(data).filePath(kept.front())), content);
+            QCOMPARE(file_bytes(QDir(data).filePath(kept.front())), content);
             QVERIFY(said(prompter, QStringLiteral("Damaged File Kept")));
         }
         if (usable) // every earlier entry is still in the file
-            QCOMPARE(parse_json_bytes(read_file(path)).value.size(), parsed.value.size() + 1);
+            QCOMPARE(parse_json_bytes(file_bytes(path)).value.size(), parsed.value.size() + 1);
         break;
     }
 
@@ -264,9 +273,10 @@ void BadFileMessagesTest::window_over_a_damaged_file()
         } else {
             QVERIFY(!dialog);
             QCOMPARE(prompter.last().title, QStringLiteral("History Error"));
-            QVERIFY(prompter.last().text.startsWith(QStringLiteral("Could not open receipt history.\n")));
+            QVERIFY(prompter.last().text.startsWith(
+                QStringLiteral("Could not open receipt history.\n")));
         }
-        QCOMPARE(read_file(path), content); // viewing writes nothing
+        QCOMPARE(file_bytes(path), content); // viewing writes nothing
 
         app->invoice_number_input->setText(QStringLiteral("INV-0100"));
         generate();
@@ -274,13 +284,13 @@ void BadFileMessagesTest::window_over_a_damaged_file()
             // The documents are made, the history is left alone, and the user is told both.
             QCOMPARE(prompter.last().kind, QStringLiteral("critical"));
             QVERIFY(prompter.last().text.contains(app->last_generated_pdf_path));
-            QCOMPARE(read_file(path), content);
+            QCOMPARE(file_bytes(path), content);
         } else {
             QVERIFY(said(prompter, QStringLiteral("Success")));
             const QStringList kept = kept_copies(data, QStringLiteral("receipt_history"));
             QCOMPARE(kept.size(), !parsed.ok() && !content.isEmpty() ? 1 : 0);
             if (!kept.isEmpty())
-                QCOMPARE(read_file(QDir(data).filePath(kept.front())), content);
+                QCOMPARE(file_bytes(QDir(data).filePath(kept.front())), content);
         }
         break;
     }
@@ -293,7 +303,7 @@ void BadFileMessagesTest::window_over_a_damaged_file()
         } else {
             QCOMPARE(prompter.last().kind, QStringLiteral("critical"));
             QCOMPARE(prompter.last().title, QStringLiteral("Document Number Error"));
-            QCOMPARE(read_file(path), content);
+            QCOMPARE(file_bytes(path), content);
             QVERIFY(app->last_generated_pdf_path.isEmpty());
         }
         break;

@@ -39,32 +39,21 @@ namespace {
 // the real figures are printed with each row.
 constexpr qint64 kRunawayMs = 60'000;
 
-QByteArray read_file(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<missing>");
-}
-
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // Takes write permission away from a folder and gives it back when it goes out of scope.
 class ReadOnlyFolder {
 public:
-    explicit ReadOnlyFolder(QString path) : path_(std::move(path))
+    explicit ReadOnlyFolder(QString path)
+        : path_(std::move(path))
     {
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                         | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+        QFile::setPermissions(path_,
+            QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                | QFileDevice::ExeGroup);
     }
     ~ReadOnlyFolder()
     {
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                         | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                         | QFileDevice::ExeGroup);
+        QFile::setPermissions(path_,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
     }
     ReadOnlyFolder(const ReadOnlyFolder &) = delete;
     ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
@@ -84,10 +73,10 @@ private:
     QString path_;
 };
 
-#define SKIP_UNLESS_READ_ONLY(folder)                                                             \
-    if (!(folder).holds())                                                                        \
-        QSKIP("this user (root?) can write into a read-only folder; the failures that hold for "  \
-              "every user are covered by the other rows")
+#define SKIP_UNLESS_READ_ONLY(folder)                                                              \
+    if (!(folder).holds())                                                                         \
+    QSKIP("this user (root?) can write into a read-only folder; the failures that hold for "       \
+          "every user are covered by the other rows")
 
 // An 8-bit-per-channel-free PNG of any size: one bit per pixel, all black, so that even
 // 20000 x 20000 pixels fit in a file of some 50 kB.
@@ -108,9 +97,10 @@ QByteArray huge_png(quint32 width, quint32 height)
         return be32(quint32(data.size())) + body + be32(crc);
     };
     QByteArray header = be32(width) + be32(height);
-    header += QByteArray("\x01\x00\x00\x00\x00", 5); // 1 bit, grey, deflate, no filter, no interlace
+    header
+        += QByteArray("\x01\x00\x00\x00\x00", 5); // 1 bit, grey, deflate, no filter, no interlace
     const QByteArray row(1 + qsizetype((width + 7) / 8), '\0');
-    z_stream stream{};
+    z_stream stream {};
     deflateInit(&stream, 9);
     QByteArray compressed;
     QByteArray buffer(1 << 16, '\0');
@@ -126,8 +116,8 @@ QByteArray huge_png(quint32 width, quint32 height)
         } while (stream.avail_out == 0);
     }
     deflateEnd(&stream);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
-        + chunk("IDAT", compressed) + chunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", compressed)
+        + chunk("IEND", {});
 }
 
 // A BMP header claiming the size, with no pixels after it.
@@ -142,15 +132,15 @@ QByteArray huge_bmp_header(qint32 width, qint32 height)
     };
     bmp += le32(54) + le32(0) + le32(54);
     bmp += le32(40) + le32(quint32(width)) + le32(quint32(height));
-    bmp += QByteArray("\x01\x00\x18\x00", 4) + le32(0) + le32(0) + le32(2835) + le32(2835)
-        + le32(0) + le32(0);
+    bmp += QByteArray("\x01\x00\x18\x00", 4) + le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0)
+        + le32(0);
     return bmp;
 }
 
 long peak_memory_kb()
 {
 #if defined(Q_OS_UNIX)
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss; // kilobytes on Linux
 #else
@@ -200,7 +190,8 @@ struct Window {
     bool page_is_written() const
     {
         const QImage page(app->last_generated_image_path);
-        return page.size() == QSize(1400, 1980) && QFileInfo(app->last_generated_pdf_path).size() > 0;
+        return page.size() == QSize(1400, 1980)
+            && QFileInfo(app->last_generated_pdf_path).size() > 0;
     }
 };
 
@@ -240,18 +231,18 @@ private slots:
 void FaultTest::data_files_blocked_by_folders()
 {
     Window w;
-    for (const QString &file : {w.app->profile_file, w.app->history_file})
+    for (const QString &file : { w.app->profile_file, w.app->history_file })
         QVERIFY(QDir().mkpath(file));
     QVERIFY(QDir().mkpath(QDir(w.app->data_folder).filePath(QStringLiteral("inv_counter.txt"))));
-    QVERIFY(write_file(QDir(w.app->profile_file).filePath(QStringLiteral("inside.txt")), "kept"));
+    QVERIFY(write_file_bytes(QDir(w.app->profile_file).filePath(QStringLiteral("inside.txt")), "kept"));
 
     w.prompter().clear();
     w.app->save_profile_btn->click();
     QCOMPARE(w.said().title, QStringLiteral("Save Error"));
     QVERIFY(w.said().text.startsWith(QStringLiteral("Could not save profile.\n")));
     QVERIFY(w.said().text.size() > QStringLiteral("Could not save profile.\n").size());
-    QCOMPARE(read_file(QDir(w.app->profile_file).filePath(QStringLiteral("inside.txt"))),
-             QByteArrayLiteral("kept"));
+    QCOMPARE(file_bytes(QDir(w.app->profile_file).filePath(QStringLiteral("inside.txt"))),
+        QByteArrayLiteral("kept"));
 
     // No number can be drawn: the user is told why and nothing is written.
     w.generate();
@@ -265,17 +256,16 @@ void FaultTest::data_files_blocked_by_folders()
     w.generate();
     QVERIFY(w.page_is_written());
     const auto &messages = w.prompter().messages;
-    const bool succeeded = std::any_of(messages.begin(), messages.end(), [](const auto &m) {
-        return m.title == QLatin1String("Success");
-    });
+    const bool succeeded = std::any_of(messages.begin(), messages.end(),
+        [](const auto &m) { return m.title == QLatin1String("Success"); });
     if (succeeded) {
         // The folder was taken for an unreadable history: moved aside whole, said so, and a
         // new history started.
         QCOMPARE(w.said().title, QStringLiteral("Damaged File Kept"));
         QVERIFY(QFileInfo(w.app->history_file).isFile());
         const QStringList kept = QDir(w.app->data_folder)
-                                     .entryList({QStringLiteral("receipt_history.corrupt-*")},
-                                                QDir::Dirs | QDir::NoDotAndDotDot);
+                                     .entryList({ QStringLiteral("receipt_history.corrupt-*") },
+                                         QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(kept.size(), 1);
     } else {
         QVERIFY2(is_generation_failure(w.said()), qPrintable(w.said().text));
@@ -293,15 +283,15 @@ void FaultTest::read_only_data_folder()
 {
     Window w;
     const QByteArray profile = "{\"business_name\": \"Old Name\"}";
-    QVERIFY(write_file(w.app->profile_file, profile));
-    QVERIFY(write_file(w.app->customers_file, "[{\"name\": \"Bola\", \"phone\": \"1\"}]"));
+    QVERIFY(write_file_bytes(w.app->profile_file, profile));
+    QVERIFY(write_file_bytes(w.app->customers_file, "[{\"name\": \"Bola\", \"phone\": \"1\"}]"));
     const ReadOnlyFolder locked(w.app->data_folder);
     SKIP_UNLESS_READ_ONLY(locked);
 
     w.prompter().clear();
     w.app->save_profile_btn->click();
     QCOMPARE(w.said().title, QStringLiteral("Save Error"));
-    QCOMPARE(read_file(w.app->profile_file), profile);
+    QCOMPARE(file_bytes(w.app->profile_file), profile);
 
     // Saving a customer ends without a confirmation, and the fields keep what was typed.
     w.prompter().clear();
@@ -309,7 +299,7 @@ void FaultTest::read_only_data_folder()
     for (const ScriptedPrompter::Message &m : w.prompter().messages)
         QVERIFY2(m.title != QLatin1String("Saved"), qPrintable(m.text));
     QCOMPARE(w.app->customer_name_input->text(), QStringLiteral("Ada Okafor"));
-    QVERIFY(read_file(w.app->customers_file).contains("Bola"));
+    QVERIFY(file_bytes(w.app->customers_file).contains("Bola"));
 
     w.generate();
     QCOMPARE(w.said().title, QStringLiteral("Document Number Error"));
@@ -357,8 +347,8 @@ void FaultTest::output_folder_that_cannot_be_created()
     QFETCH(QString, relative);
     QFETCH(QString, absolute);
     Window w;
-    QVERIFY(write_file(w.fixture.home_path() + QStringLiteral("/a file"), "not a folder"));
-    QVERIFY(write_file(w.out + QStringLiteral("/2025"), "not a folder"));
+    QVERIFY(write_file_bytes(w.fixture.home_path() + QStringLiteral("/a file"), "not a folder"));
+    QVERIFY(write_file_bytes(w.out + QStringLiteral("/2025"), "not a folder"));
     w.app->output_folder = absolute.isEmpty() ? w.fixture.home_path() + u'/' + relative : absolute;
 
     w.generate();
@@ -373,7 +363,8 @@ void FaultTest::output_folder_that_cannot_be_created()
     for (const ScriptedPrompter::Message &m : w.prompter().messages)
         QVERIFY2(m.kind == QLatin1String("question"), qPrintable(m.title + u':' + m.text));
     // The output folder is opened only when it exists (its month folder may still be blocked).
-    QCOMPARE(w.fixture.opener->opened_paths.size(), QFileInfo(w.app->output_folder).isDir() ? 1 : 0);
+    QCOMPARE(
+        w.fixture.opener->opened_paths.size(), QFileInfo(w.app->output_folder).isDir() ? 1 : 0);
 
     w.app->output_folder = w.fixture.home_path() + QStringLiteral("/elsewhere");
     QVERIFY(w.generated());
@@ -384,11 +375,12 @@ void FaultTest::settings_name_a_folder_that_cannot_be_created()
 {
     AppFixture fixture;
     const QString blocker = fixture.home_path() + QStringLiteral("/a file");
-    QVERIFY(write_file(blocker, "not a folder"));
-    const QString settings = QStringLiteral("{\"output_folder\": \"%1/out\", \"theme\": \"dark\"}")
-                                 .arg(blocker);
-    QVERIFY(write_file(QDir(fixture.default_data_folder()).filePath(QStringLiteral("app_settings.json")),
-                       settings.toUtf8()));
+    QVERIFY(write_file_bytes(blocker, "not a folder"));
+    const QString settings
+        = QStringLiteral("{\"output_folder\": \"%1/out\", \"theme\": \"dark\"}").arg(blocker);
+    QVERIFY(write_file_bytes(
+        QDir(fixture.default_data_folder()).filePath(QStringLiteral("app_settings.json")),
+        settings.toUtf8()));
     const std::unique_ptr<ReceiptApp> app = fixture.make_app();
     QCOMPARE(app->output_folder, blocker + QStringLiteral("/out"));
     QCOMPARE(app->current_theme, QStringLiteral("dark"));
@@ -417,7 +409,7 @@ void FaultTest::logo_that_is_not_a_picture()
     const QImage without_logo(w.app->last_generated_image_path);
 
     const QString logo = w.fixture.home_path() + QStringLiteral("/logo.png");
-    QVERIFY(folder ? QDir().mkpath(logo) : write_file(logo, content));
+    QVERIFY(folder ? QDir().mkpath(logo) : write_file_bytes(logo, content));
     w.fixture.prompter->file_answers.push_back(logo);
     w.app->upload_logo_btn->click();
     QVERIFY(w.prompter().messages.empty() || w.said().kind != QLatin1String("critical"));
@@ -444,7 +436,7 @@ void FaultTest::huge_logo()
     QFETCH(QByteArray, content);
     Window w;
     const QString logo = w.fixture.home_path() + QStringLiteral("/logo.png");
-    QVERIFY(write_file(logo, content));
+    QVERIFY(write_file_bytes(logo, content));
     const long memory_before = peak_memory_kb();
 
     w.fixture.prompter->file_answers.push_back(logo);
@@ -490,8 +482,8 @@ void FaultTest::long_quantity_data()
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<bool>("generates");
     QTest::newRow("100,000 letters") << QString(100'000, u'x') << true;
-    QTest::newRow("100,000 characters with blanks") << QStringLiteral("12 ab ").repeated(16'667)
-                                                    << true;
+    QTest::newRow("100,000 characters with blanks")
+        << QStringLiteral("12 ab ").repeated(16'667) << true;
     // Read as a number it overflows: the amount is not finite, which generation refuses.
     QTest::newRow("100,000 digits") << QString(100'000, u'9') << false;
 }

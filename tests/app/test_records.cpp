@@ -20,16 +20,12 @@ namespace {
 
 QByteArray bytes_of(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<missing>");
+    return file_bytes(path);
 }
 
 void put(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QVERIFY(write_file_bytes(path, bytes));
 }
 
 QStringList entries(const QComboBox *selector)

@@ -380,7 +380,7 @@ void TestLogoOps::load_clears_what_a_cut_off_file_lacks()
         for (int x = 8; x < 1024; ++x) {
             const uchar *p = rgba_at(*loaded, x, y);
             QVERIFY2(p[0] == 0 && p[1] == 0 && p[2] == 0,
-                     qPrintable(QStringLiteral("pixel %1,%2 holds stale memory").arg(x).arg(y)));
+                qPrintable(QStringLiteral("pixel %1,%2 holds stale memory").arg(x).arg(y)));
         }
     }
 }

@@ -61,8 +61,8 @@ HistoryRecord record_for(const QString &number)
 // A history of about kBig bytes in the files' own form: years of documents.
 QByteArray big_history(qsizetype &records)
 {
-    const QByteArray one = json_file_bytes(Json::array({history_record_json(record_for(
-        QStringLiteral("INV-0001")))}));
+    const QByteArray one = json_file_bytes(
+        Json::array({ history_record_json(record_for(QStringLiteral("INV-0001"))) }));
     // "[" line break ... line break "]": the element with its indent is the middle part.
     const qsizetype lb = json_line_break().size();
     const QByteArray element = one.mid(1 + lb, one.size() - 2 - 2 * lb);
@@ -87,8 +87,9 @@ QByteArray big_history(qsizetype &records)
 QByteArray big_customers(qsizetype &records)
 {
     const QByteArray note(5000, 'n');
-    const QByteArray one = "{\"name\": \"Customer 0000000\", \"phone\": \"0800000000\", \"notes\": \""
-        + note + "\"}";
+    const QByteArray one
+        = "{\"name\": \"Customer 0000000\", \"phone\": \"0800000000\", \"notes\": \"" + note
+        + "\"}";
     records = kBig / (one.size() + 2);
     QByteArray out;
     out.reserve(records * (one.size() + 2) + 2);
@@ -106,7 +107,7 @@ QByteArray big_customers(qsizetype &records)
 
 // The shapes every JSON data file meets; the two that depend on the file come from the caller.
 void add_common_rows(const QByteArray &valid, const QByteArray &wrong_top_level,
-                     const QByteArray &wrong_values, const QByteArray &deep_value)
+    const QByteArray &wrong_values, const QByteArray &deep_value)
 {
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("not JSON") << QByteArrayLiteral("this is not JSON {");
@@ -146,10 +147,10 @@ void TestBadFiles::settings_data()
 {
     QTest::addColumn<QByteArray>("content");
     add_common_rows(QByteArrayLiteral("{\"output_folder\": \"/Ada\", \"theme\": \"dark\"}"),
-                    QByteArrayLiteral("[\"dark\"]"),
-                    QByteArrayLiteral("{\"output_folder\": 5, \"data_folder\": [\"x\"], "
-                                      "\"theme\": true}"),
-                    "{\"theme\": " + nested(kDeep) + "}");
+        QByteArrayLiteral("[\"dark\"]"),
+        QByteArrayLiteral("{\"output_folder\": 5, \"data_folder\": [\"x\"], "
+                          "\"theme\": true}"),
+        "{\"theme\": " + nested(kDeep) + "}");
 }
 
 // A settings file that cannot be used gives the defaults, in either place, and is only read.
@@ -157,8 +158,8 @@ void TestBadFiles::settings()
 {
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
-    const AppSettings defaults{dir.filePath(QStringLiteral("output")),
-                               dir.filePath(QStringLiteral("data")), QStringLiteral("light")};
+    const AppSettings defaults { dir.filePath(QStringLiteral("output")),
+        dir.filePath(QStringLiteral("data")), QStringLiteral("light") };
     const QString bootstrap = dir.filePath(kSettingsFileName);
     const QString in_data = data_files_in(defaults.data_folder).settings_file;
 
@@ -175,11 +176,12 @@ void TestBadFiles::settings()
 void TestBadFiles::big_settings()
 {
     QTemporaryDir dir;
-    const AppSettings defaults{dir.filePath(QStringLiteral("output")),
-                               dir.filePath(QStringLiteral("data")), QStringLiteral("light")};
+    const AppSettings defaults { dir.filePath(QStringLiteral("output")),
+        dir.filePath(QStringLiteral("data")), QStringLiteral("light") };
     const QString in_data = data_files_in(defaults.data_folder).settings_file;
-    QVERIFY(put(in_data, "{\"output_folder\": \"/elsewhere\", \"theme\": \"dark\", \"padding\": "
-                             + big_string() + "}"));
+    QVERIFY(put(in_data,
+        "{\"output_folder\": \"/elsewhere\", \"theme\": \"dark\", \"padding\": " + big_string()
+            + "}"));
     const AppSettings loaded = load_app_settings(dir.filePath(kSettingsFileName), defaults);
     QCOMPARE(loaded.output_folder, QStringLiteral("/elsewhere"));
     QCOMPARE(loaded.theme, QStringLiteral("dark"));
@@ -189,9 +191,9 @@ void TestBadFiles::profile_data()
 {
     QTest::addColumn<QByteArray>("content");
     add_common_rows(QByteArrayLiteral("{\"business_name\": \"Ada Stores\", \"tagline\": \"t\"}"),
-                    QByteArrayLiteral("[{\"business_name\": \"Ada Stores\"}]"),
-                    QByteArrayLiteral("{\"business_name\": \"Ada Stores\", \"tagline\": 5}"),
-                    "{\"business_name\": " + nested(kDeep) + "}");
+        QByteArrayLiteral("[{\"business_name\": \"Ada Stores\"}]"),
+        QByteArrayLiteral("{\"business_name\": \"Ada Stores\", \"tagline\": 5}"),
+        "{\"business_name\": " + nested(kDeep) + "}");
 }
 
 // Loading stops with a reason the load message can show; the file is only read.
@@ -219,8 +221,9 @@ void TestBadFiles::big_profile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(kProfileFileName);
-    QVERIFY(put(path, "{\"business_name\": \"Ada Stores\", \"receipt_notes\": " + big_string()
-                          + ", \"show_payment_details\": true}"));
+    QVERIFY(put(path,
+        "{\"business_name\": \"Ada Stores\", \"receipt_notes\": " + big_string()
+            + ", \"show_payment_details\": true}"));
     const JsonReadResult read = read_json_file(path);
     QVERIFY2(read.ok(), qPrintable(read.error));
     const ProfileRead profile = business_profile_from_json(read.value);
@@ -234,11 +237,10 @@ void TestBadFiles::customers_data()
 {
     QTest::addColumn<QByteArray>("content");
     add_common_rows(QByteArrayLiteral("[{\"name\": \"Ada\", \"phone\": \"0801\"}]"),
-                    QByteArrayLiteral("{\"name\": \"Ada\", \"phone\": \"0801\"}"),
-                    QByteArrayLiteral("[{\"name\": 5, \"phone\": [\"0801\"]}, \"loose\", "
-                                      "{\"name\": \"Bola\", \"phone\": null}]"),
-                    "[{\"name\": \"Bola\", \"phone\": \"1\", \"notes\": " + nested(kDeep)
-                        + "}]");
+        QByteArrayLiteral("{\"name\": \"Ada\", \"phone\": \"0801\"}"),
+        QByteArrayLiteral("[{\"name\": 5, \"phone\": [\"0801\"]}, \"loose\", "
+                          "{\"name\": \"Bola\", \"phone\": null}]"),
+        "[{\"name\": \"Bola\", \"phone\": \"1\", \"notes\": " + nested(kDeep) + "}]");
 }
 
 // Nothing the file held is lost when a customer is saved over it: entries that can be read stay
@@ -270,11 +272,11 @@ void TestBadFiles::customers()
         QCOMPARE(after.records.size(), parsed.value.size() + 1);
         for (const Json &old : parsed.value) {
             const bool found = std::any_of(after.records.begin(), after.records.end(),
-                                           [&](const CustomerRecord &r) { return r.entry() == old; });
+                [&](const CustomerRecord &r) { return r.entry() == old; });
             QVERIFY(found);
         }
     } else {
-        QCOMPARE(after.records.size(), size_t{1});
+        QCOMPARE(after.records.size(), size_t { 1 });
         if (content.isEmpty()) {
             QVERIFY(saved.kept.path.isEmpty()); // nothing to keep
         } else {
@@ -294,8 +296,8 @@ void TestBadFiles::big_customers_file()
     const CustomersRead before = read_customers(path);
     QVERIFY(!before.damaged());
     QCOMPARE(static_cast<qsizetype>(before.records.size()), count);
-    QCOMPARE(search_customers(before.records, QStringLiteral("customer 0000042")).size(),
-             size_t{1});
+    QCOMPARE(
+        search_customers(before.records, QStringLiteral("customer 0000042")).size(), size_t { 1 });
     CustomerList records = before.records;
     save_customer_into(records, QStringLiteral("Ada"), QStringLiteral("0801"));
     QVERIFY(replace_customers_file(path, before, records, kNow).ok());
@@ -305,12 +307,12 @@ void TestBadFiles::big_customers_file()
 void TestBadFiles::history_data()
 {
     QTest::addColumn<QByteArray>("content");
-    add_common_rows(json_file_bytes(Json::array({Json::object({{"invoice_number", "INV-1"},
-                                                               {"customer_name", "Ada"}})})),
-                    QByteArrayLiteral("{\"invoice_number\": \"INV-1\", \"customer_name\": \"Ada\"}"),
-                    QByteArrayLiteral("[{\"invoice_number\": 1, \"customer_name\": [\"Ada\"], "
-                                      "\"subtotal\": null, \"pdf_path\": {\"a\": true}}]"),
-                    "[{\"customer_name\": " + nested(kDeep) + "}]");
+    add_common_rows(json_file_bytes(Json::array({ Json::object(
+                        { { "invoice_number", "INV-1" }, { "customer_name", "Ada" } }) })),
+        QByteArrayLiteral("{\"invoice_number\": \"INV-1\", \"customer_name\": \"Ada\"}"),
+        QByteArrayLiteral("[{\"invoice_number\": 1, \"customer_name\": [\"Ada\"], "
+                          "\"subtotal\": null, \"pdf_path\": {\"a\": true}}]"),
+        "[{\"customer_name\": " + nested(kDeep) + "}]");
 }
 
 // Viewing says what went wrong; appending keeps every record it can read, leaves a file that
@@ -328,8 +330,8 @@ void TestBadFiles::history()
         QCOMPARE(view.status, HistoryText::Status::failed);
         QVERIFY(!view.error.isEmpty());
     } else if (parsed.value.is_array() && !parsed.value.empty()
-               && std::all_of(parsed.value.begin(), parsed.value.end(),
-                              [](const Json &r) { return r.is_object(); })) {
+        && std::all_of(parsed.value.begin(), parsed.value.end(),
+            [](const Json &r) { return r.is_object(); })) {
         QCOMPARE(view.status, HistoryText::Status::ok);
         QCOMPARE(view.text.count(QString(80, u'-')), qsizetype(parsed.value.size()));
     } else if (parsed.value.empty()) {
@@ -341,8 +343,8 @@ void TestBadFiles::history()
     QCOMPARE(bytes_of(path), content);
 
     const Json record = history_record_json(record_for(QStringLiteral("INV-0002")));
-    const HistoryAppended appended = append_history_record(path, record_for(QStringLiteral("INV-0002")),
-                                                           kNow);
+    const HistoryAppended appended
+        = append_history_record(path, record_for(QStringLiteral("INV-0002")), kNow);
     if (parsed.ok() && !parsed.value.is_array()) {
         QVERIFY(!appended.ok());
         QVERIFY(!appended.error.isEmpty());
@@ -391,7 +393,8 @@ void TestBadFiles::counters_data()
     QTest::newRow("blanks only") << QByteArrayLiteral(" \n\t");
     QTest::newRow("not a number") << QByteArrayLiteral("abc");
     QTest::newRow("cut short") << QByteArrayLiteral("12_");
-    QTest::newRow("invalid UTF-8") << QByteArrayLiteral("\xff" "12");
+    QTest::newRow("invalid UTF-8") << QByteArrayLiteral("\xff"
+                                                        "12");
     QTest::newRow("a fraction") << QByteArrayLiteral("5.0");
     QTest::newRow("JSON") << QByteArrayLiteral("{\"next\": 5}");
     QTest::newRow("100,000-deep nesting") << nested(kDeep, "5");
@@ -403,9 +406,8 @@ void TestBadFiles::counters()
 {
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
-    for (const QString &type : {QStringLiteral("Invoice"), QStringLiteral("Receipt"),
-                               QStringLiteral("Proforma Invoice"),
-                               QStringLiteral("Sales Receipt")}) {
+    for (const QString &type : { QStringLiteral("Invoice"), QStringLiteral("Receipt"),
+             QStringLiteral("Proforma Invoice"), QStringLiteral("Sales Receipt") }) {
         const QString path = dir.filePath(counter_file_name(document_prefix(type)));
         QVERIFY(put(path, content));
         const DocumentNumberResult drawn = draw_next_document_number(dir.path(), type);
@@ -423,8 +425,8 @@ void TestBadFiles::big_counter()
     QTemporaryDir dir;
     const QString path = dir.filePath(counter_file_name(QStringLiteral("INV")));
     QVERIFY(put(path, QByteArray(kBig, '9')));
-    const DocumentNumberResult drawn = draw_next_document_number(dir.path(),
-                                                                 QStringLiteral("Invoice"));
+    const DocumentNumberResult drawn
+        = draw_next_document_number(dir.path(), QStringLiteral("Invoice"));
     QVERIFY(drawn.ok());
     QCOMPARE(drawn.number.size(), kBig + 4);
     QCOMPARE(bytes_of(path), '1' + QByteArray(kBig, '0'));

@@ -34,16 +34,20 @@ const QString kInvoice = QStringLiteral("Invoice");
 
 // The four kinds of save, by the letter the writer reports them with.
 enum class Kind { profile, customers, history, counter };
-constexpr std::array<Kind, 4> kKinds = {Kind::profile, Kind::customers, Kind::history,
-                                        Kind::counter};
+constexpr std::array<Kind, 4> kKinds
+    = { Kind::profile, Kind::customers, Kind::history, Kind::counter };
 
 char letter(Kind kind)
 {
     switch (kind) {
-    case Kind::profile: return 'P';
-    case Kind::customers: return 'C';
-    case Kind::history: return 'H';
-    case Kind::counter: return 'N';
+    case Kind::profile:
+        return 'P';
+    case Kind::customers:
+        return 'C';
+    case Kind::history:
+        return 'H';
+    case Kind::counter:
+        return 'N';
     }
     return '?';
 }
@@ -51,10 +55,14 @@ char letter(Kind kind)
 QString text_of(Kind kind)
 {
     switch (kind) {
-    case Kind::profile: return QStringLiteral("business profile");
-    case Kind::customers: return QStringLiteral("saved customers");
-    case Kind::history: return QStringLiteral("receipt history");
-    case Kind::counter: return QStringLiteral("invoice counter");
+    case Kind::profile:
+        return QStringLiteral("business profile");
+    case Kind::customers:
+        return QStringLiteral("saved customers");
+    case Kind::history:
+        return QStringLiteral("receipt history");
+    case Kind::counter:
+        return QStringLiteral("invoice counter");
     }
     return {};
 }
@@ -69,9 +77,9 @@ struct Files {
 Files files_in(const QString &folder)
 {
     const QDir dir(folder);
-    return {dir.filePath(kProfileFileName), dir.filePath(kCustomersFileName),
-            dir.filePath(kHistoryFileName),
-            dir.filePath(counter_file_name(document_prefix(kInvoice)))};
+    return { dir.filePath(kProfileFileName), dir.filePath(kCustomersFileName),
+        dir.filePath(kHistoryFileName),
+        dir.filePath(counter_file_name(document_prefix(kInvoice))) };
 }
 
 // Version n of each file's content. The profile carries a long note so that a save takes long
@@ -112,13 +120,13 @@ struct State {
 
 State fail(const QString &problem)
 {
-    return {std::nullopt, problem};
+    return { std::nullopt, problem };
 }
 
 State profile_state(const QString &path)
 {
     if (!QFileInfo::exists(path))
-        return {0, {}};
+        return { 0, {} };
     const JsonReadResult read = read_json_file(path);
     if (!read.ok())
         return fail(QStringLiteral("not readable JSON: ") + read.error);
@@ -129,13 +137,13 @@ State profile_state(const QString &path)
     const int n = profile.profile.business_name.section(u' ', 1).toInt(&number);
     if (!number || !(prepared_for_saving(profile_version(n)) == profile.profile))
         return fail(QStringLiteral("a profile that no save wrote"));
-    return {n, {}};
+    return { n, {} };
 }
 
 State customers_state(const QString &path)
 {
     if (!QFileInfo::exists(path))
-        return {0, {}};
+        return { 0, {} };
     const CustomersRead read = read_customers(path);
     if (read.damaged())
         return fail(QStringLiteral("not a readable list: ") + read.source.error);
@@ -145,13 +153,13 @@ State customers_state(const QString &path)
             || read.records[i].phone() != QString::number(n))
             return fail(QStringLiteral("record %1 is not the customer saved %1th").arg(n));
     }
-    return {static_cast<int>(read.records.size()), {}};
+    return { static_cast<int>(read.records.size()), {} };
 }
 
 State history_state(const QString &path)
 {
     if (!QFileInfo::exists(path))
-        return {0, {}};
+        return { 0, {} };
     const JsonReadResult read = read_json_file(path);
     if (!read.ok() || !read.value.is_array())
         return fail(QStringLiteral("not a readable list: ") + read.error);
@@ -162,14 +170,14 @@ State history_state(const QString &path)
     }
     if (json_file_bytes(read.value) != read.raw)
         return fail(QStringLiteral("not in the files' own form"));
-    return {static_cast<int>(read.value.size()), {}};
+    return { static_cast<int>(read.value.size()), {} };
 }
 
 // Draws made so far: the file holds the next number, so one less.
 State counter_state(const QString &path)
 {
     if (!QFileInfo::exists(path))
-        return {0, {}};
+        return { 0, {} };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
@@ -177,16 +185,20 @@ State counter_state(const QString &path)
     const auto number = read_counter(content);
     if (!number || number->negative)
         return fail(QStringLiteral("holds \"%1\"").arg(QString::fromLatin1(content.left(40))));
-    return {number->digits.toInt() - 1, {}};
+    return { number->digits.toInt() - 1, {} };
 }
 
 State state_of(Kind kind, const Files &files)
 {
     switch (kind) {
-    case Kind::profile: return profile_state(files.profile);
-    case Kind::customers: return customers_state(files.customers);
-    case Kind::history: return history_state(files.history);
-    case Kind::counter: return counter_state(files.counter);
+    case Kind::profile:
+        return profile_state(files.profile);
+    case Kind::customers:
+        return customers_state(files.customers);
+    case Kind::history:
+        return history_state(files.history);
+    case Kind::counter:
+        return counter_state(files.counter);
     }
     return fail(QStringLiteral("unknown file"));
 }
@@ -217,16 +229,16 @@ int run_writer(const QString &folder)
             bool ok = false;
             switch (kind) {
             case Kind::profile:
-                ok = write_json_file(files.profile,
-                                     business_profile_json(prepared_for_saving(profile_version(n))))
+                ok = write_json_file(
+                    files.profile, business_profile_json(prepared_for_saving(profile_version(n))))
                          .ok();
                 break;
             case Kind::customers: {
                 const CustomersRead before = read_customers(files.customers);
                 CustomerList records = before.records;
                 save_customer_into(records, customer_name(n), QString::number(n));
-                ok = replace_customers_file(files.customers, before, records,
-                                            QDateTime::currentDateTime())
+                ok = replace_customers_file(
+                    files.customers, before, records, QDateTime::currentDateTime())
                          .ok();
                 break;
             }
@@ -312,7 +324,7 @@ void TestCrashSafety::killed_writer_leaves_old_or_new_content()
     while (kills < kills_wanted && clock.elapsed() < seconds * 1000) {
         QProcess writer;
         writer.setProcessChannelMode(QProcess::SeparateChannels);
-        writer.start(QCoreApplication::applicationFilePath(), {kWriterOption, dir.path()});
+        writer.start(QCoreApplication::applicationFilePath(), { kWriterOption, dir.path() });
         QVERIFY2(writer.waitForStarted(10'000), qPrintable(writer.errorString()));
         // Once it is saving, let it run for a random while, then kill it without warning.
         QByteArray output;
@@ -321,8 +333,7 @@ void TestCrashSafety::killed_writer_leaves_old_or_new_content()
             output += writer.readAllStandardOutput();
         }
         QTest::qSleep(static_cast<int>(random.bounded(60)));
-        QVERIFY2(writer.state() == QProcess::Running,
-                 writer.readAllStandardError().constData());
+        QVERIFY2(writer.state() == QProcess::Running, writer.readAllStandardError().constData());
         writer.kill(); // SIGKILL: no handler, no flushing, no clean-up
         QVERIFY(writer.waitForFinished(10'000));
         output += writer.readAllStandardOutput();
@@ -331,7 +342,7 @@ void TestCrashSafety::killed_writer_leaves_old_or_new_content()
         const std::map<Kind, Progress> progress = progress_of(output);
         bool in_save = false;
         for (Kind kind : kKinds) {
-            const Progress p = progress.count(kind) ? progress.at(kind) : Progress{};
+            const Progress p = progress.count(kind) ? progress.at(kind) : Progress {};
             const int before = p.ended > 0 ? p.ended : known[kind];
             const bool cut = p.begun > p.ended;
             if (cut) {
@@ -340,20 +351,20 @@ void TestCrashSafety::killed_writer_leaves_old_or_new_content()
             }
             const State state = state_of(kind, files);
             QVERIFY2(state.version.has_value(),
-                     qPrintable(QStringLiteral("after kill %1 the %2 file is damaged: %3")
-                                    .arg(kills)
-                                    .arg(text_of(kind), state.problem)));
+                qPrintable(QStringLiteral("after kill %1 the %2 file is damaged: %3")
+                               .arg(kills)
+                               .arg(text_of(kind), state.problem)));
             // The old content, or the new content of the save that was cut short.
             const bool old_content = *state.version == before;
             const bool new_content = cut && *state.version == p.begun;
             QVERIFY2(old_content || new_content,
-                     qPrintable(QStringLiteral("after kill %1 the %2 file shows save %3; "
-                                               "expected %4%5")
-                                    .arg(kills)
-                                    .arg(text_of(kind))
-                                    .arg(*state.version)
-                                    .arg(before)
-                                    .arg(cut ? QStringLiteral(" or %1").arg(p.begun) : QString())));
+                qPrintable(QStringLiteral("after kill %1 the %2 file shows save %3; "
+                                          "expected %4%5")
+                               .arg(kills)
+                               .arg(text_of(kind))
+                               .arg(*state.version)
+                               .arg(before)
+                               .arg(cut ? QStringLiteral(" or %1").arg(p.begun) : QString())));
             known[kind] = *state.version;
         }
         if (in_save)
@@ -365,10 +376,10 @@ void TestCrashSafety::killed_writer_leaves_old_or_new_content()
     qInfo("%d kills survived with nothing lost (%d of them during a save: profile %d, customers "
           "%d, history %d, counter %d); saves completed: profile %d, customers %d, history %d, "
           "counter %d; files in the data folder: %s",
-          kills, kills_during_save, interrupted[Kind::profile], interrupted[Kind::customers],
-          interrupted[Kind::history], interrupted[Kind::counter], known[Kind::profile],
-          known[Kind::customers], known[Kind::history], known[Kind::counter],
-          qPrintable(names.join(QStringLiteral(", "))));
+        kills, kills_during_save, interrupted[Kind::profile], interrupted[Kind::customers],
+        interrupted[Kind::history], interrupted[Kind::counter], known[Kind::profile],
+        known[Kind::customers], known[Kind::history], known[Kind::counter],
+        qPrintable(names.join(QStringLiteral(", "))));
     // No file was ever found damaged, so none was ever kept aside.
     QVERIFY2(names.filter(QStringLiteral(".corrupt-")).isEmpty(), qPrintable(names.join(u' ')));
     QVERIFY(kills >= 20);
