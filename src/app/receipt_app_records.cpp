@@ -64,6 +64,22 @@ void select_text(QComboBox *selector, const QString &text)
         selector->setCurrentIndex(index);
 }
 
+// Reads the customers file, lets `change` edit the records and writes them back; a damaged file
+// is kept aside first and the user told where. False when the file could not be written.
+template <typename Change> bool rewrite_customers(ReceiptApp &app, Change change)
+{
+    CustomersRead before = read_customers(app.customers_file);
+    CustomerList records = std::move(before.records);
+    change(records);
+    const CustomersSaved saved
+        = replace_customers_file(app.customers_file, before, records, app.clock().now());
+    if (!saved.ok())
+        return false;
+    tell_kept_copy(app.prompter(), &app, app.customers_file, saved.kept.path);
+    app.load_customers_into_dropdown();
+    return true;
+}
+
 } // namespace
 
 void ReceiptApp::save_business_profile()
@@ -237,15 +253,9 @@ void ReceiptApp::save_customer()
             this, QStringLiteral("Missing Name"), QStringLiteral("Please enter customer name."));
         return;
     }
-    CustomersRead before = read_customers(customers_file);
-    CustomerList records = std::move(before.records);
-    save_customer_into(records, name, phone);
-    const CustomersSaved saved
-        = replace_customers_file(customers_file, before, records, clock().now());
-    if (!saved.ok())
+    if (!rewrite_customers(
+            *this, [&](CustomerList &records) { save_customer_into(records, name, phone); }))
         return;
-    tell_kept_copy(prompter(), this, customers_file, saved.kept.path);
-    load_customers_into_dropdown();
     prompter().information(
         this, QStringLiteral("Saved"), name + QStringLiteral(" saved successfully."));
 }
@@ -281,15 +291,9 @@ void ReceiptApp::delete_selected_customer()
     }
     const QString name = customer->name.trimmed();
     const QString phone = customer->phone.trimmed();
-    CustomersRead before = read_customers(customers_file);
-    CustomerList records = std::move(before.records);
-    remove_customers(records, name, phone);
-    const CustomersSaved saved
-        = replace_customers_file(customers_file, before, records, clock().now());
-    if (!saved.ok())
+    if (!rewrite_customers(
+            *this, [&](CustomerList &records) { remove_customers(records, name, phone); }))
         return;
-    tell_kept_copy(prompter(), this, customers_file, saved.kept.path);
-    load_customers_into_dropdown();
     customer_selector_input->setCurrentIndex(0);
     customer_name_input->clear();
     customer_phone_input->clear();

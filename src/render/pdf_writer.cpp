@@ -4,7 +4,6 @@
 #include "render/pdf_writer.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -215,15 +214,5 @@ OutputFileResult save_image_as_pdf(const QString &image_path, const QString &pdf
                                          + QString::fromLocal8Bit(e.what()));
     }
 
-    QSaveFile file(pdf_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return OutputFileResult::failure(file.errorString());
-    if (file.write(pdf_bytes) != pdf_bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return OutputFileResult::failure(reason);
-    }
-    if (!file.commit())
-        return OutputFileResult::failure(file.errorString());
-    return {};
+    return save_output_file(pdf_path, pdf_bytes);
 }

@@ -381,17 +381,7 @@ OutputFileResult write_png_rgb(const QString &path, const PixelRows &pixels)
             + QString::fromLatin1(encoded.error));
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return OutputFileResult::failure(file.errorString());
-    if (file.write(encoded.file) != encoded.file.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return OutputFileResult::failure(reason);
-    }
-    if (!file.commit())
-        return OutputFileResult::failure(file.errorString());
-    return {};
+    return save_output_file(path, encoded.file);
 }
 
 OutputFileResult write_png_rgb(const QString &path, const QImage &image)
@@ -417,4 +407,19 @@ OutputFileResult write_png_rgb(const QString &path, const QImage &image)
         return write_png_rgb(
             path, view(image.convertToFormat(QImage::Format_RGB888), PixelOrder::rgb));
     }
+}
+
+OutputFileResult save_output_file(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return OutputFileResult::failure(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return OutputFileResult::failure(reason);
+    }
+    if (!file.commit())
+        return OutputFileResult::failure(file.errorString());
+    return {};
 }

@@ -10,6 +10,7 @@
 // Speed matters more than size here: one fixed row filter and a low zlib level, which still
 // shrinks a mostly white page about fortyfold.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -41,6 +42,10 @@ struct PixelRows {
     std::ptrdiff_t stride = 0; // bytes from one row to the next
     PixelOrder order = PixelOrder::rgba;
 };
+
+// Writes the bytes whole through QSaveFile: a crash or a failed write leaves any earlier file of
+// that name as it was, never half a new one.
+OutputFileResult save_output_file(const QString &path, const QByteArray &bytes);
 
 OutputFileResult write_png_rgb(const QString &path, const PixelRows &pixels);
 
