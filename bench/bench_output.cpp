@@ -10,34 +10,15 @@
 #include <QTemporaryDir>
 
 #include "app/receipt_app.h"
+#include "support_window.h"
 #include "storage/archive.h"
 
 namespace {
 
-class SilentPrompter final : public Prompter {
-public:
-    void information(QWidget *, const QString &, const QString &) override { }
-    void warning(QWidget *, const QString &, const QString &) override { }
-    void critical(QWidget *, const QString &, const QString &) override { }
-    bool question(QWidget *, const QString &, const QString &) override { return false; }
-    QString open_file(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString choose_folder(QWidget *, const QString &, const QString &) override { return {}; }
-};
-
-class IdleOpener final : public DesktopOpener {
-public:
-    bool open_path(const QString &) override { return true; }
-    bool open_url(const QUrl &) override { return true; }
-};
-
 // Every benchmark works below this folder, which also serves as HOME for the window.
 QTemporaryDir &scratch()
 {
-    static QTemporaryDir dir;
-    return dir;
+    return bench_scratch();
 }
 
 std::unique_ptr<ReceiptApp> make_window()
@@ -133,16 +114,5 @@ BENCHMARK(BM_archive_10000_old_files)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window reads and writes its settings below HOME: keep it away from the real user's.
-    qputenv("HOME", QFile::encodeName(scratch().path()));
-    qputenv("LOCALAPPDATA", QFile::encodeName(scratch().path()));
-    QDir::setCurrent(scratch().path());
-
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_window_benchmarks(argc, argv);
 }

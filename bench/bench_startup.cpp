@@ -10,20 +10,11 @@
 #include <memory>
 
 #include "app/receipt_app.h"
+#include "support_window.h"
 
 namespace {
 
 const auto process_start = std::chrono::steady_clock::now();
-
-class SilentPrompter final : public Prompter {
-public:
-    void information(QWidget *, const QString &, const QString &) override {}
-    void warning(QWidget *, const QString &, const QString &) override {}
-    void critical(QWidget *, const QString &, const QString &) override {}
-    bool question(QWidget *, const QString &, const QString &) override { return false; }
-    QString open_file(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString choose_folder(QWidget *, const QString &, const QString &) override { return {}; }
-};
 
 PlatformSeams quiet_seams()
 {
@@ -55,11 +46,7 @@ BENCHMARK(BM_ToggleTheme)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    QDir::setCurrent(home.path());
-
+    isolate_window_benchmarks();
     QApplication app(argc, argv);
     {
         // The first window of the process, as a user's start-up sees it.

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "app/receipt_app.h"
+#include "support_window.h"
 #include "storage/customers.h"
 #include "storage/history.h"
 
@@ -19,24 +20,10 @@ namespace {
 constexpr int kHistoryRecords = 10000;
 constexpr int kCustomers = 5000;
 
-class SilentPrompter final : public Prompter {
-public:
-    void information(QWidget *, const QString &, const QString &) override { }
-    void warning(QWidget *, const QString &, const QString &) override { }
-    void critical(QWidget *, const QString &, const QString &) override { }
-    bool question(QWidget *, const QString &, const QString &) override { return false; }
-    QString open_file(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString choose_folder(QWidget *, const QString &, const QString &) override { return {}; }
-};
-
 // Every benchmark works below this folder, which also serves as HOME for the window.
 QTemporaryDir &scratch()
 {
-    static QTemporaryDir dir;
-    return dir;
+    return bench_scratch();
 }
 
 HistoryRecord sample_record(int i)
@@ -157,15 +144,5 @@ BENCHMARK(BM_save_customer)->Unit(benchmark::kMillisecond)->Iterations(30)->Repe
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window reads and writes its settings below HOME: keep it away from the real user's.
-    qputenv("HOME", QFile::encodeName(scratch().path()));
-    qputenv("LOCALAPPDATA", QFile::encodeName(scratch().path()));
-    QDir::setCurrent(scratch().path());
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_window_benchmarks(argc, argv);
 }
