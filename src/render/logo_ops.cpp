@@ -321,26 +321,45 @@ int reduction_factor(int in_size, int out_size)
 
 } // namespace
 
+namespace {
+
+// One decode. Handed a picture of exactly the shape the file decodes to, Qt's readers fill that
+// picture; otherwise they make their own.
+std::optional<QImage> decode(const QString &path, QImage image = {})
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    if (!reader.read(&image) || image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+} // namespace
+
 std::optional<QImage> load_logo_image(const QString &path)
 {
     if (path.isEmpty())
         return std::nullopt;
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
+    const QSize size = QImageReader(path).size();
     if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > max_logo_pixels)
         return std::nullopt;
-    // A cut-off file decodes only as far as it goes, and Qt leaves the rest of a new image as the
-    // memory happened to be: other data of this process, which would then be printed on the page.
-    // Read into a cleared picture of the announced size and format, the rest stays transparent.
-    QImage image;
-    if (size.isValid() && reader.imageFormat() != QImage::Format_Invalid) {
-        image = QImage(size, reader.imageFormat());
-        image.fill(0u);
-    }
-    if (!reader.read(&image) || image.isNull())
+    // A cut-off file decodes only as far as it goes, and Qt leaves the rest of a picture it makes
+    // as the memory happened to be: other data of this process, which would then be printed on
+    // the page. So the first decode only tells the picture's true shape (headers do not always:
+    // a top-down BMP announces a negative height, and some readers report no format or one left
+    // unset); the second fills a cleared picture of that shape, where whatever the file lacks
+    // stays transparent. A logo is decoded once per change of file, so the second pass is cheap.
+    const std::optional<QImage> shape = decode(path);
+    if (!shape || static_cast<qint64>(shape->width()) * shape->height() > max_logo_pixels)
         return std::nullopt;
-    return to_rgba(image);
+    QImage cleared(shape->size(), shape->format());
+    if (cleared.isNull())
+        return std::nullopt;
+    cleared.fill(0u);
+    const std::optional<QImage> image = decode(path, std::move(cleared));
+    if (!image)
+        return std::nullopt;
+    return to_rgba(*image);
 }
 
 QImage crop_transparent_edges(const QImage &image)

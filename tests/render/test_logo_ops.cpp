@@ -109,6 +109,8 @@ private slots:
     void load_reads_common_formats_data();
     void load_reads_common_formats();
     void load_fails_as_a_value();
+    void load_does_not_trust_the_announced_format();
+    void load_clears_what_a_cut_off_file_lacks_data();
     void load_clears_what_a_cut_off_file_lacks();
 };
 
@@ -364,25 +366,55 @@ void TestLogoOps::load_fails_as_a_value()
 // A BMP that announces 1024 x 2 pixels and holds 8 of them (found by fuzzing): the pixels the
 // file lacks must come out cleared, not as whatever the memory held before. The allocator is told
 // to fill new memory with a pattern, so that stale memory cannot pass for cleared memory.
+void TestLogoOps::load_clears_what_a_cut_off_file_lacks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("first_missing_x"); // pixels from here on are not in the file
+    QTest::newRow("bottom-up BMP") << QStringLiteral("truncated_logo.bmp") << QSize(1024, 2) << 8;
+    // A top-down BMP announces a negative height, so the decoder cannot be handed its picture.
+    QTest::newRow("top-down BMP") << QStringLiteral("truncated_top_down_logo.bmp")
+                                  << QSize(583, 2) << 21;
+}
+
+// A JPEG whose header leaves the reader's announced pixel format unset: the loader must not rely
+// on it, and two loads give the same result.
+void TestLogoOps::load_does_not_trust_the_announced_format()
+{
+    const QString file = QStringLiteral(LEDGERINE_TEST_DATA_DIR "/damaged_header_logo.jpg");
+    const std::optional<QImage> first = load_logo_image(file);
+    const std::optional<QImage> second = load_logo_image(file);
+    QCOMPARE(first.has_value(), second.has_value());
+    if (first) {
+        QCOMPARE(first->format(), QImage::Format_RGBA8888);
+        QCOMPARE(*first, *second);
+    }
+}
+
 void TestLogoOps::load_clears_what_a_cut_off_file_lacks()
 {
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFETCH(int, first_missing_x);
 #if defined(__GLIBC__)
     mallopt(M_PERTURB, 0x55);
 #endif
     const std::optional<QImage> loaded
-        = load_logo_image(QStringLiteral(LEDGERINE_TEST_DATA_DIR "/truncated_logo.bmp"));
+        = load_logo_image(QStringLiteral(LEDGERINE_TEST_DATA_DIR "/") + file);
 #if defined(__GLIBC__)
     mallopt(M_PERTURB, 0);
 #endif
     QVERIFY(loaded.has_value());
-    QCOMPARE(loaded->size(), QSize(1024, 2));
-    for (int y = 0; y < 2; ++y) {
-        for (int x = 8; x < 1024; ++x) {
+    QCOMPARE(loaded->size(), size);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = y == 0 ? first_missing_x : 0; x < size.width(); ++x) {
             const uchar *p = rgba_at(*loaded, x, y);
             QVERIFY2(p[0] == 0 && p[1] == 0 && p[2] == 0,
                 qPrintable(QStringLiteral("pixel %1,%2 holds stale memory").arg(x).arg(y)));
         }
     }
+    // Decoding again gives the very same picture: nothing in it depends on memory left behind.
+    QCOMPARE(*load_logo_image(QStringLiteral(LEDGERINE_TEST_DATA_DIR "/") + file), *loaded);
 }
 
 QTEST_APPLESS_MAIN(TestLogoOps)
