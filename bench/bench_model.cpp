@@ -55,7 +55,7 @@ private:
 // One committed rate edit with all rows filled: the row handler, the totals and the words.
 void BM_committed_cell_edit(benchmark::State &state, FilledWindow &w)
 {
-    const std::array<QString, 2> rates{QStringLiteral("2,500.50"), QStringLiteral("2,499.25")};
+    const std::array<QString, 2> rates { QStringLiteral("2,500.50"), QStringLiteral("2,499.25") };
     size_t turn = 0;
     for (auto _ : state) {
         w.set_cell(3, 2, rates[turn++ % 2]);
@@ -98,8 +98,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     {
         FilledWindow window;
-        benchmark::RegisterBenchmark("BM_committed_cell_edit", BM_committed_cell_edit,
-                                     std::ref(window))
+        benchmark::RegisterBenchmark(
+            "BM_committed_cell_edit", BM_committed_cell_edit, std::ref(window))
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BM_update_totals", BM_update_totals, std::ref(window))
             ->Unit(benchmark::kMicrosecond);

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 
 #include "app/receipt_app.h"
-#include "support_window.h"
 #include "storage/archive.h"
+#include "support_window.h"
 
 namespace {
 

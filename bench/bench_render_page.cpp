@@ -44,7 +44,8 @@ QString logo_file()
             for (int x = 60; x < 940; ++x) {
                 const double d = std::hypot(x - 500.0, y - 500.0);
                 if (d < 440)
-                    logo.setPixelColor(x, y, QColor(20 + x / 8, 60, 200 - y / 8, d > 430 ? 128 : 255));
+                    logo.setPixelColor(
+                        x, y, QColor(20 + x / 8, 60, 200 - y / 8, d > 430 ? 128 : 255));
             }
         const QString file = scratch().filePath(QStringLiteral("logo.png"));
         logo.save(file);
@@ -53,13 +54,11 @@ QString logo_file()
     return path;
 }
 
-const QStringList kNotes{
-    QStringLiteral("Goods once sold are not returnable."),
+const QStringList kNotes { QStringLiteral("Goods once sold are not returnable."),
     QStringLiteral("Payment within 14 days of the invoice date, by transfer to the account "
                    "below; please quote the invoice number with every payment."),
-    QStringLiteral("Thank you for your custom."),
-    QStringLiteral("Delivery within Lagos is free."),
-    QStringLiteral("Prices include packaging.")};
+    QStringLiteral("Thank you for your custom."), QStringLiteral("Delivery within Lagos is free."),
+    QStringLiteral("Prices include packaging.") };
 
 ReceiptPageData full_page()
 {
@@ -82,9 +81,9 @@ ReceiptPageData full_page()
     data.month = QStringLiteral("01");
     data.year = QStringLiteral("2025");
     for (int i = 0; i < 8; ++i)
-        data.items.push_back({QString::number(i + 1),
-                              QStringLiteral("ankara fabric, 6 yards, pattern %1").arg(i + 1),
-                              QStringLiteral("1,500"), QStringLiteral("%1.00").arg((i + 1) * 1500)});
+        data.items.push_back({ QString::number(i + 1),
+            QStringLiteral("ankara fabric, 6 yards, pattern %1").arg(i + 1),
+            QStringLiteral("1,500"), QStringLiteral("%1.00").arg((i + 1) * 1500) });
     data.note_lines = kNotes;
     data.subtotal = 54000;
     data.vat_amount = 4050;
@@ -172,7 +171,7 @@ void BM_generate_receipt(benchmark::State &state)
     const QString old_cwd = QDir::currentPath();
     QDir::setCurrent(home.path());
     auto prompter = std::make_shared<QuietPrompter>();
-    ReceiptApp app(PlatformSeams{prompter, nullptr, nullptr});
+    ReceiptApp app(PlatformSeams { prompter, nullptr, nullptr });
     app.business_name_input->setText(QStringLiteral("Adaeze Fabrics & Tailoring"));
     app.tagline_input->setText(QStringLiteral("Quality you can wear"));
     app.address_input->setText(QStringLiteral("12 Broad Street, Lagos Island, Lagos"));

@@ -18,7 +18,7 @@ const auto process_start = std::chrono::steady_clock::now();
 
 PlatformSeams quiet_seams()
 {
-    return {std::make_shared<SilentPrompter>(), nullptr, nullptr};
+    return { std::make_shared<SilentPrompter>(), nullptr, nullptr };
 }
 
 void BM_WindowBuilt(benchmark::State &state)
@@ -55,8 +55,8 @@ int main(int argc, char **argv)
         ReceiptApp first(quiet_seams());
         const auto built = std::chrono::steady_clock::now();
         std::printf("first window built: %.1f ms after QApplication, %.1f ms after process start\n",
-                    timer.nsecsElapsed() / 1e6,
-                    std::chrono::duration<double, std::milli>(built - process_start).count());
+            timer.nsecsElapsed() / 1e6,
+            std::chrono::duration<double, std::milli>(built - process_start).count());
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 
 #include "app/receipt_app.h"
-#include "support_window.h"
 #include "storage/customers.h"
 #include "storage/history.h"
+#include "support_window.h"
 
 namespace {
 

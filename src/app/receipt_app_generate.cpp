@@ -65,7 +65,7 @@ QString unusable_number_problem(const QTableWidget *table)
     const struct {
         int column;
         const char *name;
-    } checked[] = {{2, "rate"}, {3, "amount"}};
+    } checked[] = { { 2, "rate" }, { 3, "amount" } };
     for (int row = 0; row < table->rowCount(); ++row) {
         for (const auto &cell : checked) {
             const QString text = cell_text(table, row, cell.column);
@@ -93,8 +93,8 @@ OutputPaths free_output_paths(const QString &folder, const QString &stamp)
     for (int n = 1;; ++n) {
         const QString base = QStringLiteral("receipt_") + stamp
             + (n == 1 ? QString() : QStringLiteral("_") + QString::number(n));
-        OutputPaths paths{join_path(folder, base + QStringLiteral(".png")),
-                          join_path(folder, base + QStringLiteral(".pdf"))};
+        OutputPaths paths { join_path(folder, base + QStringLiteral(".png")),
+            join_path(folder, base + QStringLiteral(".pdf")) };
         if (!QFileInfo::exists(paths.png) && !QFileInfo::exists(paths.pdf))
             return paths;
     }
@@ -110,8 +110,8 @@ QString text_or(const QString &text, const QString &fallback)
 void ReceiptApp::generate_receipt()
 {
     const auto fail = [this](const QString &reason) {
-        prompter().critical(this, kFailureTitle,
-                            QStringLiteral("Could not generate receipt.\n") + reason);
+        prompter().critical(
+            this, kFailureTitle, QStringLiteral("Could not generate receipt.\n") + reason);
     };
     try {
         GenerationForm form;
@@ -156,23 +156,23 @@ void ReceiptApp::generate_receipt()
         page.bank_name = bank_name_input->text().trimmed();
         page.show_payment_details = show_payment_details_checkbox->isChecked()
             && !(page.account_name.isEmpty() && page.account_number.isEmpty()
-                 && page.bank_name.isEmpty());
+                && page.bank_name.isEmpty());
         page.note_lines = note_lines_of(receipt_notes_input->toPlainText());
 
         if (page.business_name.isEmpty()) {
             prompter().warning(this, QStringLiteral("Missing Field"),
-                               QStringLiteral("Please enter business name."));
+                QStringLiteral("Please enter business name."));
             return;
         }
         if (page.customer_name.isEmpty()) {
             prompter().warning(this, QStringLiteral("Missing Field"),
-                               QStringLiteral("Please enter customer name."));
+                QStringLiteral("Please enter customer name."));
             return;
         }
         page.items = collect_items();
         if (page.items.empty()) {
             prompter().warning(this, QStringLiteral("Missing Items"),
-                               QStringLiteral("Please enter at least one item in the table."));
+                QStringLiteral("Please enter at least one item in the table."));
             return;
         }
         if (const QString problem = unusable_number_problem(items_table); !problem.isEmpty()) {
@@ -207,7 +207,7 @@ void ReceiptApp::generate_receipt()
         // Made from the PNG file as written, not from the page in memory.
         if (const OutputFileResult pdf = save_image_as_pdf(paths.png, paths.pdf); !pdf.ok()) {
             fail(QStringLiteral("The PDF file could not be written: ") + pdf.error
-                 + QStringLiteral("\nThe PNG was saved to:\n") + paths.png);
+                + QStringLiteral("\nThe PNG was saved to:\n") + paths.png);
             return;
         }
         last_generated_image_path = paths.png;
@@ -233,14 +233,14 @@ void ReceiptApp::generate_receipt()
         if (!appended.ok()) {
             // The documents exist; say so, so that nobody generates the same receipt twice.
             fail(QStringLiteral("The receipt history could not be updated: ") + appended.error
-                 + QStringLiteral("\nThe PNG and PDF were saved to:\n") + paths.png
-                 + QStringLiteral("\n") + paths.pdf);
+                + QStringLiteral("\nThe PNG and PDF were saved to:\n") + paths.png
+                + QStringLiteral("\n") + paths.pdf);
             return;
         }
 
         prompter().information(this, QStringLiteral("Success"),
-                               QStringLiteral("Receipt generated successfully.\n\nPNG saved to:\n")
-                                   + paths.png + QStringLiteral("\n\nPDF saved to:\n") + paths.pdf);
+            QStringLiteral("Receipt generated successfully.\n\nPNG saved to:\n") + paths.png
+                + QStringLiteral("\n\nPDF saved to:\n") + paths.pdf);
         tell_kept_copy(prompter(), this, history_file, appended.kept.path);
     } catch (const std::exception &e) {
         fail(QString::fromLocal8Bit(e.what()));
@@ -250,8 +250,7 @@ void ReceiptApp::generate_receipt()
 void ReceiptApp::preview_receipt()
 {
     if (last_generated_image_path.isEmpty() || !QFileInfo(last_generated_image_path).isFile()) {
-        prompter().information(
-            this, QStringLiteral("No Preview Available"),
+        prompter().information(this, QStringLiteral("No Preview Available"),
             QStringLiteral("No generated receipt found yet. Please generate a receipt first."));
         return;
     }

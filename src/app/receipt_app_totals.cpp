@@ -40,14 +40,16 @@ QString counter_problem_text(const CounterError &error)
     QString advice;
     switch (error.kind) {
     case CounterError::Kind::NotANumber:
-        advice = QStringLiteral("Open the file in a text editor and put the next number to use in it "
-                                "(for example 1), then generate again.");
+        advice
+            = QStringLiteral("Open the file in a text editor and put the next number to use in it "
+                             "(for example 1), then generate again.");
         break;
     case CounterError::Kind::CannotRead:
         advice = QStringLiteral("Check that the file can be opened, then generate again.");
         break;
     case CounterError::Kind::CannotWrite:
-        advice = QStringLiteral("Check that the data folder can be written to, then generate again.");
+        advice
+            = QStringLiteral("Check that the data folder can be written to, then generate again.");
         break;
     }
     return QStringLiteral("The next document number could not be taken from the counter file\n")
@@ -91,8 +93,8 @@ void ReceiptApp::on_table_item_changed(QTableWidgetItem *item)
     const int row = item->row();
     const int column = item->column();
     if (column == 0 || column == 2) {
-        const QString amount =
-            row_amount_text(cell_text(items_table, row, 0), cell_text(items_table, row, 2));
+        const QString amount
+            = row_amount_text(cell_text(items_table, row, 0), cell_text(items_table, row, 2));
         // Putting the new cell in notifies a change, which the flag swallows.
         const QScopedValueRollback<bool> guard(updating_table, true);
         items_table->setItem(row, 3, create_table_item(amount));
@@ -129,7 +131,7 @@ std::vector<ItemRow> ReceiptApp::collect_items() const
         return rows;
     for (int row = 0; row < items_table->rowCount(); ++row) {
         ItemRow item = make_item_row(cell_text(items_table, row, 0), cell_text(items_table, row, 1),
-                                     cell_text(items_table, row, 2), cell_text(items_table, row, 3));
+            cell_text(items_table, row, 2), cell_text(items_table, row, 3));
         if (is_filled(item))
             rows.push_back(std::move(item));
     }
@@ -181,17 +183,18 @@ void ReceiptApp::clear_form()
     last_generated_pdf_path.clear();
 
     update_live_preview();
-    prompter().information(this, QStringLiteral("Cleared"), QStringLiteral("Form has been cleared."));
+    prompter().information(
+        this, QStringLiteral("Cleared"), QStringLiteral("Form has been cleared."));
 }
 
 std::optional<QString> ReceiptApp::get_next_invoice_number()
 {
-    const QString document_type =
-        document_type_input ? document_type_input->currentText().trimmed() : QString();
+    const QString document_type
+        = document_type_input ? document_type_input->currentText().trimmed() : QString();
     const DocumentNumberResult result = draw_next_document_number(data_folder, document_type);
     if (!result.ok()) {
-        prompter().critical(this, QStringLiteral("Document Number Error"),
-                            counter_problem_text(*result.error));
+        prompter().critical(
+            this, QStringLiteral("Document Number Error"), counter_problem_text(*result.error));
         return std::nullopt;
     }
     return result.number;

@@ -10,8 +10,8 @@ namespace {
 QString whole_number_words(const QString &digits)
 {
     const QByteArray ascii = digits.toLatin1();
-    return clean_number_words(number_to_words(std::string_view(ascii.constData(),
-                                                               static_cast<size_t>(ascii.size()))));
+    return clean_number_words(
+        number_to_words(std::string_view(ascii.constData(), static_cast<size_t>(ascii.size()))));
 }
 
 } // namespace

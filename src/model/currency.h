@@ -8,8 +8,8 @@
 struct CurrencyInfo {
     QString code;
     QString symbol;
-    QString major;        // main unit, singular, used in the amount in words
-    QString minor;        // hundredth unit, plural, used in the amount in words
+    QString major; // main unit, singular, used in the amount in words
+    QString minor; // hundredth unit, plural, used in the amount in words
     QString minor_symbol; // heads the fraction column on the page
 };
 

@@ -15,16 +15,16 @@ struct PrefixEntry {
     const char16_t *prefix;
 };
 
-constexpr std::array<PrefixEntry, 4> kPrefixes{{
-    {u"Invoice", u"INV"},
-    {u"Receipt", u"REC"},
-    {u"Proforma Invoice", u"PRO"},
-    {u"Sales Receipt", u"SAL"},
-}};
+constexpr std::array<PrefixEntry, 4> kPrefixes { {
+    { u"Invoice", u"INV" },
+    { u"Receipt", u"REC" },
+    { u"Proforma Invoice", u"PRO" },
+    { u"Sales Receipt", u"SAL" },
+} };
 
 CounterError make_error(CounterError::Kind kind, const QString &path, const QString &reason)
 {
-    return CounterError{kind, path, reason};
+    return CounterError { kind, path, reason };
 }
 
 // What the file holds, for the message: short enough to read in a message box.
@@ -80,8 +80,8 @@ WholeNumberText next_counter(const WholeNumberText &current)
             ++first;
         digits.remove(0, first);
         if (digits == u"0")
-            return {false, digits};
-        return {true, digits};
+            return { false, digits };
+        return { true, digits };
     }
     QString digits = current.digits;
     qsizetype i = digits.size() - 1;
@@ -93,7 +93,7 @@ WholeNumberText next_counter(const WholeNumberText &current)
         digits.prepend(u'1');
     else
         digits[i] = QChar(digits[i].unicode() + 1);
-    return {false, digits};
+    return { false, digits };
 }
 
 QString counter_text(const WholeNumberText &number)
@@ -109,38 +109,41 @@ QString document_number_text(const QString &prefix, const WholeNumberText &numbe
     return prefix + u'-' + sign + padding + number.digits;
 }
 
-DocumentNumberResult draw_next_document_number(const QString &data_folder,
-                                               const QString &document_type)
+DocumentNumberResult draw_next_document_number(
+    const QString &data_folder, const QString &document_type)
 {
     const QString prefix = document_prefix(document_type);
     const QString path = QDir(data_folder).filePath(counter_file_name(prefix));
 
-    WholeNumberText current{false, QStringLiteral("1")};
+    WholeNumberText current { false, QStringLiteral("1") };
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink()) {
         QFile file(path);
         if (info.isDir())
-            return {{}, make_error(CounterError::Kind::CannotRead, path,
-                                   QStringLiteral("A folder stands where the counter file should be."))};
+            return { {},
+                make_error(CounterError::Kind::CannotRead, path,
+                    QStringLiteral("A folder stands where the counter file should be.")) };
         if (!file.open(QIODevice::ReadOnly))
-            return {{}, make_error(CounterError::Kind::CannotRead, path, file.errorString())};
+            return { {}, make_error(CounterError::Kind::CannotRead, path, file.errorString()) };
         const QByteArray content = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            return {{}, make_error(CounterError::Kind::CannotRead, path, file.errorString())};
+            return { {}, make_error(CounterError::Kind::CannotRead, path, file.errorString()) };
         const auto read = read_counter(content);
         if (!read)
-            return {{}, make_error(CounterError::Kind::NotANumber, path, quoted_content(content))};
+            return { {},
+                make_error(CounterError::Kind::NotANumber, path, quoted_content(content)) };
         current = *read;
     } else if (!QDir().mkpath(data_folder)) {
-        return {{}, make_error(CounterError::Kind::CannotWrite, path,
-                               QStringLiteral("The data folder could not be created."))};
+        return { {},
+            make_error(CounterError::Kind::CannotWrite, path,
+                QStringLiteral("The data folder could not be created.")) };
     }
 
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        return {{}, make_error(CounterError::Kind::CannotWrite, path, out.errorString())};
+        return { {}, make_error(CounterError::Kind::CannotWrite, path, out.errorString()) };
     const QByteArray next = counter_text(next_counter(current)).toLatin1();
     if (out.write(next) != next.size() || !out.commit())
-        return {{}, make_error(CounterError::Kind::CannotWrite, path, out.errorString())};
-    return {document_number_text(prefix, current), std::nullopt};
+        return { {}, make_error(CounterError::Kind::CannotWrite, path, out.errorString()) };
+    return { document_number_text(prefix, current), std::nullopt };
 }

@@ -36,7 +36,7 @@ struct CounterError {
 };
 
 struct DocumentNumberResult {
-    QString number;                   // the document number, when the counter was advanced
+    QString number; // the document number, when the counter was advanced
     std::optional<CounterError> error; // set when it was not; the file is then as it was
 
     bool ok() const { return !error.has_value(); }
@@ -46,5 +46,5 @@ struct DocumentNumberResult {
 // advances the file by one. A missing file counts as holding 1. The file is rewritten atomically;
 // a file that cannot be read, or does not hold a whole number, is never overwritten, so the
 // user's number is not lost and the user can correct it.
-DocumentNumberResult draw_next_document_number(const QString &data_folder,
-                                               const QString &document_type);
+DocumentNumberResult draw_next_document_number(
+    const QString &data_folder, const QString &document_type);

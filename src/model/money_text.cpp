@@ -16,9 +16,9 @@ using FixedBuffer = std::array<char, 330>;
 // value with ties to even. Only for finite values.
 std::string_view fixed_two_places(double value, FixedBuffer &buffer)
 {
-    const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
-    return {buffer.data(), static_cast<size_t>(result.ptr - buffer.data())};
+    const auto result = std::to_chars(
+        buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
+    return { buffer.data(), static_cast<size_t>(result.ptr - buffer.data()) };
 }
 
 // Appends the digits grouped in threes from the right with ",".
@@ -68,15 +68,15 @@ CurrencyParts split_currency_parts(double value)
     if (std::isnan(value))
         value = 0.0;
     if (std::isinf(value))
-        return {non_finite_text(value), QStringLiteral("00")};
+        return { non_finite_text(value), QStringLiteral("00") };
 
     FixedBuffer buffer;
     std::string_view fixed = fixed_two_places(value, buffer);
     const size_t point = fixed.find('.');
     std::string_view whole = fixed.substr(0, point);
     CurrencyParts parts;
-    parts.cents = QString::fromLatin1(fixed.data() + point + 1,
-                                      static_cast<qsizetype>(fixed.size() - point - 1));
+    parts.cents = QString::fromLatin1(
+        fixed.data() + point + 1, static_cast<qsizetype>(fixed.size() - point - 1));
     const bool negative = whole.front() == '-';
     if (negative)
         whole.remove_prefix(1);

@@ -50,8 +50,8 @@ std::optional<double> read_special_value(QStringView body, bool negative)
 
 // The decimal exponent of the leading non-zero digit, saturated; tells an overflow from an
 // underflow when the conversion reports a value out of range.
-long long leading_digit_exponent(const std::string &int_digits, const std::string &frac_digits,
-                                 long long exponent)
+long long leading_digit_exponent(
+    const std::string &int_digits, const std::string &frac_digits, long long exponent)
 {
     long long position = 0;
     const auto first = int_digits.find_first_not_of('0');
@@ -124,8 +124,8 @@ std::optional<double> read_decimal(QStringView body, bool negative)
         clean += 'e' + std::to_string(exponent);
 
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), value,
-                                           std::chars_format::general);
+    const auto [end, ec] = std::from_chars(
+        clean.data(), clean.data() + clean.size(), value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         const bool overflow = magnitude > 0;
         value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
@@ -174,6 +174,6 @@ std::optional<WholeNumberText> parse_whole_number(const QString &text)
 
     const auto first = digits.find_first_not_of('0');
     if (first == std::string::npos)
-        return WholeNumberText{false, QStringLiteral("0")};
-    return WholeNumberText{negative, QString::fromLatin1(digits.substr(first))};
+        return WholeNumberText { false, QStringLiteral("0") };
+    return WholeNumberText { negative, QString::fromLatin1(digits.substr(first)) };
 }

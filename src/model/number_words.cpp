@@ -4,21 +4,18 @@
 
 namespace {
 
-constexpr std::array<const char *, 20> kBelowTwenty{
-    "zero",    "one",     "two",       "three",    "four",     "five",    "six",
-    "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
-    "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
+constexpr std::array<const char *, 20> kBelowTwenty { "zero", "one", "two", "three", "four", "five",
+    "six", "seven", "eight", "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen",
+    "sixteen", "seventeen", "eighteen", "nineteen" };
 
-constexpr std::array<const char *, 10> kTens{"",      "",      "twenty",  "thirty", "forty",
-                                             "fifty", "sixty", "seventy", "eighty", "ninety"};
+constexpr std::array<const char *, 10> kTens { "", "", "twenty", "thirty", "forty", "fifty",
+    "sixty", "seventy", "eighty", "ninety" };
 
 // kScale[k] names 1000^k.
-constexpr std::array<const char *, 22> kScale{
-    "",           "thousand",     "million",        "billion",         "trillion",
-    "quadrillion", "quintillion", "sextillion",     "septillion",      "octillion",
-    "nonillion",  "decillion",    "undecillion",    "duodecillion",    "tredecillion",
-    "quattuordecillion", "quindecillion", "sexdecillion", "septendecillion", "octodecillion",
-    "novemdecillion", "vigintillion"};
+constexpr std::array<const char *, 22> kScale { "", "thousand", "million", "billion", "trillion",
+    "quadrillion", "quintillion", "sextillion", "septillion", "octillion", "nonillion", "decillion",
+    "undecillion", "duodecillion", "tredecillion", "quattuordecillion", "quindecillion",
+    "sexdecillion", "septendecillion", "octodecillion", "novemdecillion", "vigintillion" };
 
 constexpr size_t kLargestScale = kScale.size() - 1;
 constexpr size_t kLargestScaleDigits = 3 * kLargestScale; // 63 zeros after the one

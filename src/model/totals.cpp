@@ -31,8 +31,8 @@ bool is_filled(const ItemRow &row)
         || !row.amount.isEmpty();
 }
 
-ItemRow make_item_row(const QString &qty, const QString &desc, const QString &rate,
-                      const QString &amount)
+ItemRow make_item_row(
+    const QString &qty, const QString &desc, const QString &rate, const QString &amount)
 {
-    return {qty.trimmed(), desc.trimmed(), rate.trimmed(), amount.trimmed()};
+    return { qty.trimmed(), desc.trimmed(), rate.trimmed(), amount.trimmed() };
 }

@@ -26,5 +26,5 @@ Totals compute_totals(std::span<const QString> amount_texts, const QString &vat_
 bool is_filled(const ItemRow &row);
 
 // The row of the four cell texts, each trimmed.
-ItemRow make_item_row(const QString &qty, const QString &desc, const QString &rate,
-                      const QString &amount);
+ItemRow make_item_row(
+    const QString &qty, const QString &desc, const QString &rate, const QString &amount);

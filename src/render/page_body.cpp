@@ -34,8 +34,8 @@ constexpr int kBodyHeight = kRowHeight * kBodyRows;
 constexpr int kWholeRight = kAmountRight - 14;
 constexpr int kMinorRight = kGridRight - 12;
 
-void draw_money(Canvas &page, double amount, const Font &whole_font, const Font &minor_font,
-                Rgb colour, int y)
+void draw_money(
+    Canvas &page, double amount, const Font &whole_font, const Font &minor_font, Rgb colour, int y)
 {
     const CurrencyParts parts = split_currency_parts(amount);
     draw_right_text(page, parts.whole, whole_font, colour, kWholeRight, y);
@@ -46,7 +46,7 @@ void draw_grid(Canvas &page, const ReceiptPageData &data, int table_y)
 {
     const TemplateStyle &style = data.style;
     const int header_bottom = table_y + kRowHeight;
-    const int separators[] = {kQtyRight, kDescRight, kRateRight, kAmountRight};
+    const int separators[] = { kQtyRight, kDescRight, kRateRight, kAmountRight };
 
     page.fill_rect(kGridLeft, table_y, kGridRight, header_bottom, style.primary);
     for (int x : separators)
@@ -54,17 +54,17 @@ void draw_grid(Canvas &page, const ReceiptPageData &data, int table_y)
     const Font caption_24 = get_font(24, true);
     const Font caption_22 = get_font(22, true);
     draw_centered_text(page, QStringLiteral("QTY"), caption_24, style.paper, kGridLeft, table_y,
-                       kQtyRight, header_bottom);
+        kQtyRight, header_bottom);
     draw_centered_text(page, QStringLiteral("DESCRIPTION OF GOODS"), caption_24, style.paper,
-                       kQtyRight, table_y, kDescRight, header_bottom);
-    draw_centered_text(page, QStringLiteral("RATE"), caption_22, style.paper, kDescRight,
-                       table_y, kRateRight, header_bottom);
-    draw_centered_text(page, QStringLiteral("AMOUNT"), get_font(21, true), style.paper,
-                       kRateRight, table_y, kAmountRight, table_y + 28);
+        kQtyRight, table_y, kDescRight, header_bottom);
+    draw_centered_text(page, QStringLiteral("RATE"), caption_22, style.paper, kDescRight, table_y,
+        kRateRight, header_bottom);
+    draw_centered_text(page, QStringLiteral("AMOUNT"), get_font(21, true), style.paper, kRateRight,
+        table_y, kAmountRight, table_y + 28);
     draw_centered_text(page, data.currency_symbol, caption_22, style.paper, kRateRight,
-                       table_y + 24, kAmountRight, header_bottom);
+        table_y + 24, kAmountRight, header_bottom);
     draw_centered_text(page, data.minor_symbol, caption_22, style.paper, kAmountRight, table_y,
-                       kGridRight, header_bottom);
+        kGridRight, header_bottom);
 
     // The light fills come after the ruling and cover it, so the quantity, amount and minor
     // columns show as plain bands while description and rate keep their ruled rows.
@@ -92,7 +92,7 @@ void draw_watermark(Canvas &page, const ReceiptPageData &data, const QImage &fit
         return;
     const int desc_width = kDescRight - kQtyRight;
     page.paste(faded, kQtyRight + floor_half(desc_width - faded.width()),
-               body_top + floor_half(kBodyHeight - faded.height()));
+        body_top + floor_half(kBodyHeight - faded.height()));
 }
 
 void draw_items(Canvas &page, const ReceiptPageData &data, int body_top)
@@ -110,7 +110,7 @@ void draw_items(Canvas &page, const ReceiptPageData &data, int body_top)
         const int text_y = row_top + 13;
         if (!item.qty.isEmpty()) {
             draw_text(page, truncate_text_to_width(item.qty, qty_font, kQtyRight - kGridLeft - 20),
-                      qty_font, colour, 88, text_y);
+                qty_font, colour, 88, text_y);
         }
         if (!item.desc.isEmpty()) {
             QStringList lines
@@ -152,7 +152,7 @@ int draw_notes(Canvas &page, const ReceiptPageData &data, int body_bottom)
     page.fill_rect(left, top, right, bottom, data.style.light_fill);
     page.outline_rect(left, top, right, bottom, data.style.primary, 2);
     draw_text(page, QStringLiteral("NOTES / TERMS"), get_font(19, true), data.style.primary,
-              left + inner, top + 10);
+        left + inner, top + 10);
     for (int k = 0; k < lines.size(); ++k)
         draw_text(page, lines[k], font, data.style.text, left + inner, top + 40 + 24 * k);
     return bottom + 10;
@@ -172,12 +172,11 @@ int draw_totals(Canvas &page, const ReceiptPageData &data, int totals_top)
     const int gross_y = totals_top + 36 * (rows - 1) + 8;
 
     draw_text(page, QStringLiteral("TOTAL ") + data.currency_symbol, label_bold, style.primary,
-              label_x, totals_top + 8);
+        label_x, totals_top + 8);
     if (with_vat) {
         draw_text(page,
-                  QStringLiteral("Add VAT ") + vat_percent_text(data.vat_percent)
-                      + QStringLiteral("%"),
-                  regular_19, style.text, label_x, totals_top + 44);
+            QStringLiteral("Add VAT ") + vat_percent_text(data.vat_percent) + QStringLiteral("%"),
+            regular_19, style.text, label_x, totals_top + 44);
     }
     draw_text(page, QStringLiteral("GROSS TOTAL"), label_bold, style.primary, label_x, gross_y);
 
@@ -220,7 +219,7 @@ int draw_payment_box(Canvas &page, const ReceiptPageData &data, int totals_botto
 
     page.outline_rect(kGridLeft, top, kRightEdge, bottom, data.style.primary, 2);
     draw_text(page, QStringLiteral("PAYMENT DETAILS"), get_font(22, true), data.style.primary, 88,
-              top + 12);
+        top + 12);
     const Font font = get_font(19, false);
     for (int k = 0; k < lines.size(); ++k)
         draw_text(page, lines[k], font, data.style.text, 88, top + 48 + 24 * k);
@@ -230,15 +229,15 @@ int draw_payment_box(Canvas &page, const ReceiptPageData &data, int totals_botto
 void draw_amount_in_words(Canvas &page, const ReceiptPageData &data, int words_y)
 {
     const TemplateStyle &style = data.style;
-    draw_text(page, QStringLiteral("Amount in words"), get_font(28, true), style.primary,
-              kGridLeft, words_y);
+    draw_text(page, QStringLiteral("Amount in words"), get_font(28, true), style.primary, kGridLeft,
+        words_y);
     page.draw_line(340, words_y + 30, kRightEdge, words_y + 30, style.primary, 2);
     page.draw_line(kGridLeft, words_y + 95, kRightEdge, words_y + 95, style.primary, 2);
     // A text with line breaks is set as several lines and fitted by its widest one.
     if (!data.amount_in_words.isEmpty()) {
         draw_text(page, data.amount_in_words,
-                  fit_text_to_width(data.amount_in_words, 960, 22, 15, false), style.text, 355,
-                  words_y + 3);
+            fit_text_to_width(data.amount_in_words, 960, 22, 15, false), style.text, 355,
+            words_y + 3);
     }
 }
 
@@ -246,12 +245,12 @@ void draw_signature(Canvas &page, const ReceiptPageData &data, int signature_y)
 {
     page.draw_line(kGridLeft, signature_y + 48, 500, signature_y + 48, data.style.primary, 3);
     draw_text(page, QStringLiteral("Customer's Signature"), get_font(24, true), data.style.primary,
-              kGridLeft, signature_y + 55);
+        kGridLeft, signature_y + 55);
 }
 
 // The small logo right of the signature with the business name centred under it.
-void draw_bottom_logo(Canvas &page, const ReceiptPageData &data, const QImage &fitted,
-                      int signature_y)
+void draw_bottom_logo(
+    Canvas &page, const ReceiptPageData &data, const QImage &fitted, int signature_y)
 {
     if (fitted.isNull())
         return;
@@ -261,7 +260,7 @@ void draw_bottom_logo(Canvas &page, const ReceiptPageData &data, const QImage &f
     const Font font = fit_text_to_width(data.business_name, 210, 22, 16, true);
     const TextBox box = text_box(data.business_name, font);
     draw_text(page, data.business_name, font, data.style.primary,
-              x + floor_half(fitted.width() - box.width()), y + fitted.height() + 6);
+        x + floor_half(fitted.width() - box.width()), y + fitted.height() + 6);
 }
 
 } // namespace
@@ -284,8 +283,8 @@ QString vat_percent_text(double percent)
 
     // The shortest round-trip digits, then laid out in fixed or exponent form.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, percent,
-                                      std::chars_format::scientific);
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, percent, std::chars_format::scientific);
     std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     QString sign;
     if (text.front() == '-') {
@@ -300,15 +299,17 @@ QString vat_percent_text(double percent)
     int exponent = 0;
     const std::string_view exponent_text = text.substr(e_pos + 1);
     std::from_chars(exponent_text.data() + (exponent_text.front() == '+' ? 1 : 0),
-                    exponent_text.data() + exponent_text.size(), exponent);
+        exponent_text.data() + exponent_text.size(), exponent);
 
     const int n = static_cast<int>(digits.size());
     if (exponent < -4 || exponent >= 16) {
         QString mantissa = digits.left(1);
         if (n > 1)
             mantissa += QLatin1Char('.') + digits.mid(1);
-        const QString power = QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
-        return sign + mantissa + (exponent < 0 ? QStringLiteral("e-") : QStringLiteral("e+")) + power;
+        const QString power
+            = QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
+        return sign + mantissa + (exponent < 0 ? QStringLiteral("e-") : QStringLiteral("e+"))
+            + power;
     }
     const int point = exponent + 1; // digits before the decimal point
     if (point <= 0)
@@ -318,8 +319,7 @@ QString vat_percent_text(double percent)
     return sign + digits + QString(point - n, QLatin1Char('0')) + QStringLiteral(".0");
 }
 
-void draw_page_body(Canvas &page, const ReceiptPageData &data, const PageLogos &logos,
-                    int table_y)
+void draw_page_body(Canvas &page, const ReceiptPageData &data, const PageLogos &logos, int table_y)
 {
     const int body_top = table_y + kRowHeight;
     const int body_bottom = body_top + kBodyHeight;

@@ -41,38 +41,37 @@ void draw_date_box(Canvas &page, const ReceiptPageData &data, int section_y)
     page.outline_rect(left, top, right, bottom, style.primary, 3);
     page.draw_line(left, caption_bottom, right, caption_bottom, style.primary, 2);
     page.draw_line(left, header_bottom, right, header_bottom, style.primary, 2);
-    const int columns[] = {left, 995, 1120, right};
+    const int columns[] = { left, 995, 1120, right };
     page.draw_line(columns[1], caption_bottom, columns[1], bottom, style.primary, 2);
     page.draw_line(columns[2], caption_bottom, columns[2], bottom, style.primary, 2);
 
     const Font regular = get_font(18, false);
     const Font bold = get_font(18, true);
     draw_centered_text(page, data.document_type + QStringLiteral(" DATE"), regular, style.primary,
-                       left, top, right, caption_bottom);
-    const QString headers[] = {QStringLiteral("Date"), QStringLiteral("Month"),
-                               QStringLiteral("Year")};
-    const QString values[] = {data.day, data.month, data.year};
+        left, top, right, caption_bottom);
+    const QString headers[]
+        = { QStringLiteral("Date"), QStringLiteral("Month"), QStringLiteral("Year") };
+    const QString values[] = { data.day, data.month, data.year };
     for (int i = 0; i < 3; ++i) {
         draw_centered_text(page, headers[i], bold, style.primary, columns[i], caption_bottom,
-                           columns[i + 1], header_bottom);
+            columns[i + 1], header_bottom);
         draw_centered_text(page, values[i], regular, style.text, columns[i], header_bottom,
-                           columns[i + 1], bottom);
+            columns[i + 1], bottom);
     }
 
-    draw_text(page, QStringLiteral("No: ") + data.document_number, bold, style.primary,
-              left + 10, section_y - 40);
+    draw_text(page, QStringLiteral("No: ") + data.document_number, bold, style.primary, left + 10,
+        section_y - 40);
 }
 
 void draw_customer_line(Canvas &page, const ReceiptPageData &data, int section_y)
 {
     const TemplateStyle &style = data.style;
-    draw_text(page, QStringLiteral("Name"), get_font(28, true), style.primary, kPageMargin,
-              section_y);
+    draw_text(
+        page, QStringLiteral("Name"), get_font(28, true), style.primary, kPageMargin, section_y);
     page.draw_line(175, section_y + 28, kPageCentreX, section_y + 28, style.primary, 3);
     page.draw_line(kPageMargin, section_y + 95, kPageCentreX, section_y + 95, style.primary, 3);
-    draw_text(page, data.customer_name,
-              fit_text_to_width(data.customer_name, 540, 24, 16, false), style.text, 190,
-              section_y - 2);
+    draw_text(page, data.customer_name, fit_text_to_width(data.customer_name, 540, 24, 16, false),
+        style.text, 190, section_y - 2);
 }
 
 } // namespace
@@ -101,8 +100,8 @@ int draw_page_header(Canvas &page, const ReceiptPageData &data, const QImage &to
     int brand_y = 42 + draw_top_logo(page, top_logo);
 
     const Font name_font = fit_text_to_width(data.business_name, 900, 54, 28, true);
-    brand_y += draw_page_centred(page, data.business_name, name_font, style.primary, brand_y)
-                   .height()
+    brand_y
+        += draw_page_centred(page, data.business_name, name_font, style.primary, brand_y).height()
         + 8;
 
     if (!data.tagline.isEmpty()) {
@@ -117,7 +116,7 @@ int draw_page_header(Canvas &page, const ReceiptPageData &data, const QImage &to
     const int banner_bottom = brand_y + 48;
     page.fill_rounded_rect(banner_left, brand_y, banner_right, banner_bottom, 10, style.primary);
     draw_centered_text(page, banner, fit_text_to_width(banner, 870, 20, 12, true), style.paper,
-                       banner_left, brand_y, banner_right, banner_bottom);
+        banner_left, brand_y, banner_right, banner_bottom);
     brand_y = banner_bottom + 12;
 
     // Each contact line is fitted on its own, so a long address may be smaller than the rest.
@@ -128,8 +127,7 @@ int draw_page_header(Canvas &page, const ReceiptPageData &data, const QImage &to
 
     const int title_top = brand_y + 4;
     draw_page_centred(page, data.document_type,
-                      fit_text_to_width(data.document_type, 420, 34, 20, true), style.accent,
-                      title_top);
+        fit_text_to_width(data.document_type, 420, 34, 20, true), style.accent, title_top);
     // The underline keeps its distance from the title top whatever size the title took.
     page.draw_line(590, title_top + 46, 810, title_top + 46, style.accent, 3);
 

@@ -47,7 +47,7 @@ bool crc_matches(const uchar *type_and_data, quint32 length)
 // turned into a broken PDF.
 std::optional<PngStream> read_png_stream(const QByteArray &file, QString &error)
 {
-    static constexpr uchar signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static constexpr uchar signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
     const auto *bytes = reinterpret_cast<const uchar *>(file.constData());
     const auto size = static_cast<std::size_t>(file.size());
     if (size < 8 || std::memcmp(bytes, signature, 8) != 0) {
@@ -96,8 +96,8 @@ std::optional<PngStream> read_png_stream(const QByteArray &file, QString &error)
                     const bool supported = png.width > 0 && png.height > 0
                         && png.width <= 0x7fffffffu && png.height <= 0x7fffffffu
                         && (png.bit_depth == 8 || png.bit_depth == 16)
-                        && (colour_type == 0 || colour_type == 2) && data[10] == 0
-                        && data[11] == 0 && data[12] == 0;
+                        && (colour_type == 0 || colour_type == 2) && data[10] == 0 && data[11] == 0
+                        && data[12] == 0;
                     if (!supported) {
                         error = QStringLiteral(
                             "The PNG file is not a plain RGB or grey image without transparency.");
@@ -146,8 +146,8 @@ QByteArray build_pdf(const PngStream &png)
     image_dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
     image_dict.replaceKey("/Width", QPDFObjectHandle::newInteger(png.width));
     image_dict.replaceKey("/Height", QPDFObjectHandle::newInteger(png.height));
-    image_dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(png.colours == 3 ? "/DeviceRGB"
-                                                                                   : "/DeviceGray"));
+    image_dict.replaceKey(
+        "/ColorSpace", QPDFObjectHandle::newName(png.colours == 3 ? "/DeviceRGB" : "/DeviceGray"));
     image_dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(png.bit_depth));
     // Predictor 15: each row carries its own PNG filter byte, exactly as in the PNG file.
     QPDFObjectHandle parms = QPDFObjectHandle::newDictionary();
@@ -157,8 +157,9 @@ QByteArray build_pdf(const PngStream &png)
     parms.replaceKey("/Columns", QPDFObjectHandle::newInteger(png.width));
     image.replaceStreamData(png.idat, QPDFObjectHandle::newName("/FlateDecode"), parms);
 
-    const std::string content = "q " + number_text(drawn_width) + " 0 0 " + number_text(drawn_height)
-        + " " + number_text(left) + " " + number_text(bottom) + " cm /Im0 Do Q\n";
+    const std::string content = "q " + number_text(drawn_width) + " 0 0 "
+        + number_text(drawn_height) + " " + number_text(left) + " " + number_text(bottom)
+        + " cm /Im0 Do Q\n";
     QPDFObjectHandle contents = pdf.newStream(content);
 
     QPDFObjectHandle media_box = QPDFObjectHandle::newArray();
@@ -187,8 +188,8 @@ QByteArray build_pdf(const PngStream &png)
     writer.setCompressStreams(false);
     writer.write();
     const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-    return QByteArray(reinterpret_cast<const char *>(out->getBuffer()),
-                      static_cast<qsizetype>(out->getSize()));
+    return QByteArray(
+        reinterpret_cast<const char *>(out->getBuffer()), static_cast<qsizetype>(out->getSize()));
 }
 
 } // namespace
@@ -210,8 +211,8 @@ OutputFileResult save_image_as_pdf(const QString &image_path, const QString &pdf
     try {
         pdf_bytes = build_pdf(*png);
     } catch (const std::exception &e) {
-        return OutputFileResult::failure(QStringLiteral("Could not build the PDF: ")
-                                         + QString::fromLocal8Bit(e.what()));
+        return OutputFileResult::failure(
+            QStringLiteral("Could not build the PDF: ") + QString::fromLocal8Bit(e.what()));
     }
 
     return save_output_file(pdf_path, pdf_bytes);

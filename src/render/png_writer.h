@@ -23,15 +23,15 @@ struct OutputFileResult {
     QString error;
 
     bool ok() const { return error.isEmpty(); }
-    static OutputFileResult failure(const QString &reason) { return {reason}; }
+    static OutputFileResult failure(const QString &reason) { return { reason }; }
 };
 
 // Byte order of one pixel in memory.
 enum class PixelOrder {
-    rgba,  // R, G, B, A bytes (QImage::Format_RGBA8888)
-    bgra,  // B, G, R, A bytes (QImage::Format_ARGB32 on a little-endian machine)
-    argb,  // A, R, G, B bytes (QImage::Format_ARGB32 on a big-endian machine)
-    rgb,   // R, G, B bytes (QImage::Format_RGB888)
+    rgba, // R, G, B, A bytes (QImage::Format_RGBA8888)
+    bgra, // B, G, R, A bytes (QImage::Format_ARGB32 on a little-endian machine)
+    argb, // A, R, G, B bytes (QImage::Format_ARGB32 on a big-endian machine)
+    rgb, // R, G, B bytes (QImage::Format_RGB888)
 };
 
 // A read-only view of pixel rows that the caller keeps alive during the call.

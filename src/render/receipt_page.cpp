@@ -28,7 +28,7 @@ QImage load_page_logo(const QString &logo_path)
 PageLogos prepare_page_logos(const QString &logo_path)
 {
     const QImage logo = load_page_logo(logo_path);
-    return {fitted(logo, 210, 130), fitted(logo, 350, 250), fitted(logo, 135, 95)};
+    return { fitted(logo, 210, 130), fitted(logo, 350, 250), fitted(logo, 135, 95) };
 }
 
 const PageLogos &PageLogoCache::logos_for(const QString &logo_path)
@@ -42,7 +42,7 @@ const PageLogos &PageLogoCache::logos_for(const QString &logo_path)
     // Equal bytes decode to equal pictures: reusing them gives the very same page.
     if (valid_ && logo_path == path_ && !bytes.isEmpty() && bytes == bytes_)
         return logos_;
-    logos_ = bytes.isEmpty() ? PageLogos{} : prepare_page_logos(logo_path);
+    logos_ = bytes.isEmpty() ? PageLogos {} : prepare_page_logos(logo_path);
     path_ = logo_path;
     bytes_ = bytes;
     valid_ = !bytes.isEmpty();

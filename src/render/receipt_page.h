@@ -45,20 +45,20 @@ struct ReceiptPageData {
     QString cac;
     QString website;
     QString header_line; // the banner text; empty gives the standard banner
-    QString logo_path;   // empty: no logo
+    QString logo_path; // empty: no logo
 
     QString currency_symbol;
     QString minor_symbol;
 
-    QString document_type;   // upper case: "INVOICE", "RECEIPT", ...
-    QString customer_name;   // in name casing
+    QString document_type; // upper case: "INVOICE", "RECEIPT", ...
+    QString customer_name; // in name casing
     QString document_number;
-    QString day;   // "dd"
+    QString day; // "dd"
     QString month; // "MM"
-    QString year;  // "yyyy"
+    QString year; // "yyyy"
 
     std::vector<ItemRow> items; // filled grid rows in grid order; the first eight are drawn
-    QStringList note_lines;     // trimmed, non-empty; the first four are drawn
+    QStringList note_lines; // trimmed, non-empty; the first four are drawn
 
     double subtotal = 0.0;
     double vat_amount = 0.0;
@@ -75,9 +75,9 @@ struct ReceiptPageData {
 
 // The logo in the three sizes the page shows it; a null image where that use is left out.
 struct PageLogos {
-    QImage top;       // fitted to 210 x 130
+    QImage top; // fitted to 210 x 130
     QImage watermark; // fitted to 350 x 250; the template's opacity is given when drawn
-    QImage bottom;    // fitted to 135 x 95
+    QImage bottom; // fitted to 135 x 95
 };
 
 // The logo file as the page uses it: decoded and cropped to its visible pixels; a null image

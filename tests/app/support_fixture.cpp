@@ -21,22 +21,22 @@ bool write_file_bytes(const QString &path, const QByteArray &bytes)
 
 void ScriptedPrompter::information(QWidget *, const QString &title, const QString &text)
 {
-    messages.push_back({QStringLiteral("information"), title, text});
+    messages.push_back({ QStringLiteral("information"), title, text });
 }
 
 void ScriptedPrompter::warning(QWidget *, const QString &title, const QString &text)
 {
-    messages.push_back({QStringLiteral("warning"), title, text});
+    messages.push_back({ QStringLiteral("warning"), title, text });
 }
 
 void ScriptedPrompter::critical(QWidget *, const QString &title, const QString &text)
 {
-    messages.push_back({QStringLiteral("critical"), title, text});
+    messages.push_back({ QStringLiteral("critical"), title, text });
 }
 
 bool ScriptedPrompter::question(QWidget *, const QString &title, const QString &text)
 {
-    messages.push_back({QStringLiteral("question"), title, text});
+    messages.push_back({ QStringLiteral("question"), title, text });
     if (question_answers.empty())
         return false;
     const bool answer = question_answers.front();
@@ -44,10 +44,10 @@ bool ScriptedPrompter::question(QWidget *, const QString &title, const QString &
     return answer;
 }
 
-QString ScriptedPrompter::open_file(QWidget *, const QString &title, const QString &start_dir,
-                                    const QString &filter)
+QString ScriptedPrompter::open_file(
+    QWidget *, const QString &title, const QString &start_dir, const QString &filter)
 {
-    dialogs.push_back({QStringLiteral("open_file"), title, start_dir, filter});
+    dialogs.push_back({ QStringLiteral("open_file"), title, start_dir, filter });
     if (file_answers.empty())
         return {};
     QString answer = file_answers.front();
@@ -55,10 +55,9 @@ QString ScriptedPrompter::open_file(QWidget *, const QString &title, const QStri
     return answer;
 }
 
-QString ScriptedPrompter::choose_folder(QWidget *, const QString &caption,
-                                        const QString &start_dir)
+QString ScriptedPrompter::choose_folder(QWidget *, const QString &caption, const QString &start_dir)
 {
-    dialogs.push_back({QStringLiteral("choose_folder"), caption, start_dir, {}});
+    dialogs.push_back({ QStringLiteral("choose_folder"), caption, start_dir, {} });
     if (folder_answers.empty())
         return {};
     QString answer = folder_answers.front();
@@ -68,7 +67,7 @@ QString ScriptedPrompter::choose_folder(QWidget *, const QString &caption,
 
 ScriptedPrompter::Message ScriptedPrompter::last() const
 {
-    return messages.empty() ? Message{} : messages.back();
+    return messages.empty() ? Message {} : messages.back();
 }
 
 bool RecordingOpener::open_path(const QString &path)
@@ -84,8 +83,9 @@ bool RecordingOpener::open_url(const QUrl &url)
 }
 
 AppFixture::AppFixture()
-    : old_home_(qgetenv("HOME")), old_local_app_data_(qgetenv("LOCALAPPDATA")),
-      old_cwd_(QDir::currentPath())
+    : old_home_(qgetenv("HOME"))
+    , old_local_app_data_(qgetenv("LOCALAPPDATA"))
+    , old_cwd_(QDir::currentPath())
 {
     qputenv("HOME", QFile::encodeName(home_.path()));
     qputenv("LOCALAPPDATA", QFile::encodeName(home_.path()));
@@ -107,7 +107,8 @@ QString AppFixture::default_data_folder() const
 #if defined(Q_OS_WIN)
     return QDir(home_.path()).filePath(QStringLiteral("Norvale/Ledgerine"));
 #elif defined(Q_OS_MACOS)
-    return QDir(home_.path()).filePath(QStringLiteral("Library/Application Support/Norvale/Ledgerine"));
+    return QDir(home_.path())
+        .filePath(QStringLiteral("Library/Application Support/Norvale/Ledgerine"));
 #else
     return QDir(home_.path()).filePath(QStringLiteral(".local/share/Norvale/Ledgerine"));
 #endif
@@ -115,5 +116,5 @@ QString AppFixture::default_data_folder() const
 
 std::unique_ptr<ReceiptApp> AppFixture::make_app()
 {
-    return std::make_unique<ReceiptApp>(PlatformSeams{prompter, opener, clock});
+    return std::make_unique<ReceiptApp>(PlatformSeams { prompter, opener, clock });
 }

@@ -40,21 +40,25 @@ public:
 
     std::vector<Message> messages;
     std::vector<Dialog> dialogs;
-    std::deque<bool> question_answers;   // an empty queue answers No
-    std::deque<QString> file_answers;    // an empty queue cancels
-    std::deque<QString> folder_answers;  // an empty queue cancels
+    std::deque<bool> question_answers; // an empty queue answers No
+    std::deque<QString> file_answers; // an empty queue cancels
+    std::deque<QString> folder_answers; // an empty queue cancels
 
     void information(QWidget *, const QString &title, const QString &text) override;
     void warning(QWidget *, const QString &title, const QString &text) override;
     void critical(QWidget *, const QString &title, const QString &text) override;
     bool question(QWidget *, const QString &title, const QString &text) override;
-    QString open_file(QWidget *, const QString &title, const QString &start_dir,
-                      const QString &filter) override;
+    QString open_file(
+        QWidget *, const QString &title, const QString &start_dir, const QString &filter) override;
     QString choose_folder(QWidget *, const QString &caption, const QString &start_dir) override;
 
     // The last message, or an empty one when nothing was said.
     Message last() const;
-    void clear() { messages.clear(); dialogs.clear(); }
+    void clear()
+    {
+        messages.clear();
+        dialogs.clear();
+    }
 };
 
 class RecordingOpener final : public DesktopOpener {

@@ -234,7 +234,8 @@ void FaultTest::data_files_blocked_by_folders()
     for (const QString &file : { w.app->profile_file, w.app->history_file })
         QVERIFY(QDir().mkpath(file));
     QVERIFY(QDir().mkpath(QDir(w.app->data_folder).filePath(QStringLiteral("inv_counter.txt"))));
-    QVERIFY(write_file_bytes(QDir(w.app->profile_file).filePath(QStringLiteral("inside.txt")), "kept"));
+    QVERIFY(
+        write_file_bytes(QDir(w.app->profile_file).filePath(QStringLiteral("inside.txt")), "kept"));
 
     w.prompter().clear();
     w.app->save_profile_btn->click();

@@ -75,10 +75,7 @@ struct GenerateFixture {
         return QJsonDocument::fromJson(read_file(app->history_file)).array();
     }
 
-    QStringList output_files() const
-    {
-        return QDir(dated).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList output_files() const { return QDir(dated).entryList(QDir::Files, QDir::Name); }
 };
 
 QString success_text(const QString &png, const QString &pdf)
@@ -113,12 +110,12 @@ void GenerateTest::checks_in_order_data()
     QTest::addColumn<bool>("items");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("business name first") << QStringLiteral("   ") << QString() << false
-                                         << QStringLiteral("Missing Field")
-                                         << QStringLiteral("Please enter business name.");
-    QTest::newRow("customer of spaces only") << QStringLiteral("Adaeze") << QStringLiteral("   ")
-                                             << true << QStringLiteral("Missing Field")
-                                             << QStringLiteral("Please enter customer name.");
+    QTest::newRow("business name first")
+        << QStringLiteral("   ") << QString() << false << QStringLiteral("Missing Field")
+        << QStringLiteral("Please enter business name.");
+    QTest::newRow("customer of spaces only")
+        << QStringLiteral("Adaeze") << QStringLiteral("   ") << true
+        << QStringLiteral("Missing Field") << QStringLiteral("Please enter customer name.");
     QTest::newRow("no item rows, totals shown anyway")
         << QStringLiteral("Adaeze") << QStringLiteral("Ada") << false
         << QStringLiteral("Missing Items")
@@ -172,7 +169,7 @@ void GenerateTest::number_is_drawn_before_the_checks()
     QCOMPARE(f.app->invoice_number_input->text(), QStringLiteral("INV-0001"));
     QCOMPARE(read_file(counter), QByteArray("2"));
     QCOMPARE(f.history().at(0).toObject().value(QStringLiteral("invoice_number")).toString(),
-             QStringLiteral("INV-0001"));
+        QStringLiteral("INV-0001"));
 
     // A counter that cannot be used stops the command where it was told to the user.
     f.app->invoice_number_input->clear();
@@ -202,7 +199,7 @@ void GenerateTest::generation_writes_both_files_and_history()
     QCOMPARE(QDir::cleanPath(f.app->last_generated_image_path), QDir::cleanPath(png));
     QCOMPARE(QDir::cleanPath(f.app->last_generated_pdf_path), QDir::cleanPath(pdf));
     QCOMPARE(f.prompter().last().text,
-             success_text(f.app->last_generated_image_path, f.app->last_generated_pdf_path));
+        success_text(f.app->last_generated_image_path, f.app->last_generated_pdf_path));
 
     const QImage page(png);
     QCOMPARE(page.size(), QSize(1400, 1980));
@@ -212,10 +209,9 @@ void GenerateTest::generation_writes_both_files_and_history()
     const QJsonArray history = f.history();
     QCOMPARE(history.size(), 1);
     const QJsonObject record = history.at(0).toObject();
-    const char *keys[] = {"generated_at", "invoice_number", "document_type", "template_name",
-                          "currency_name", "currency_symbol", "customer_name", "invoice_date",
-                          "subtotal", "vat_percent", "vat_amount", "gross_total", "image_path",
-                          "pdf_path"};
+    const char *keys[] = { "generated_at", "invoice_number", "document_type", "template_name",
+        "currency_name", "currency_symbol", "customer_name", "invoice_date", "subtotal",
+        "vat_percent", "vat_amount", "gross_total", "image_path", "pdf_path" };
     QCOMPARE(record.keys().size(), qsizetype(std::size(keys)));
     const QByteArray file = read_file(f.history_path());
     qsizetype previous = -1;
@@ -257,14 +253,15 @@ void GenerateTest::same_second_never_replaces_a_document()
     QCOMPARE(f.prompter().last().title, QStringLiteral("Success"));
     f.generate();
     QCOMPARE(f.output_files(),
-             (QStringList{QStringLiteral("receipt_20250131_174502.pdf"),
-                          QStringLiteral("receipt_20250131_174502.png"),
-                          QStringLiteral("receipt_20250131_174502_2.pdf"),
-                          QStringLiteral("receipt_20250131_174502_2.png"),
-                          QStringLiteral("receipt_20250131_174502_3.pdf"),
-                          QStringLiteral("receipt_20250131_174502_3.png")}));
+        (QStringList { QStringLiteral("receipt_20250131_174502.pdf"),
+            QStringLiteral("receipt_20250131_174502.png"),
+            QStringLiteral("receipt_20250131_174502_2.pdf"),
+            QStringLiteral("receipt_20250131_174502_2.png"),
+            QStringLiteral("receipt_20250131_174502_3.pdf"),
+            QStringLiteral("receipt_20250131_174502_3.png") }));
     QCOMPARE(read_file(first_png), first_bytes);
-    QVERIFY(f.app->last_generated_image_path.endsWith(QStringLiteral("receipt_20250131_174502_3.png")));
+    QVERIFY(
+        f.app->last_generated_image_path.endsWith(QStringLiteral("receipt_20250131_174502_3.png")));
 
     const QJsonArray history = f.history();
     QCOMPARE(history.size(), 3);
@@ -282,8 +279,9 @@ void GenerateTest::unusable_numbers_stop_before_writing_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("infinite rate") << 2 << QStringLiteral("1e400")
                                    << QStringLiteral("The rate in row 4 of the item table (1e400)");
-    QTest::newRow("amount not a number") << 3 << QStringLiteral("nan")
-                                         << QStringLiteral("The amount in row 4 of the item table (nan)");
+    QTest::newRow("amount not a number")
+        << 3 << QStringLiteral("nan")
+        << QStringLiteral("The amount in row 4 of the item table (nan)");
 }
 
 void GenerateTest::unusable_numbers_stop_before_writing()
@@ -315,7 +313,8 @@ void GenerateTest::folder_failure_is_reported()
     QCOMPARE(f.prompter().messages.size(), std::size_t(1));
     QCOMPARE(f.prompter().last().kind, QStringLiteral("critical"));
     QVERIFY(f.prompter().last().text.startsWith(QStringLiteral("Could not generate receipt.\n")));
-    QVERIFY(f.prompter().last().text.size() > QStringLiteral("Could not generate receipt.\n").size());
+    QVERIFY(
+        f.prompter().last().text.size() > QStringLiteral("Could not generate receipt.\n").size());
     QVERIFY(f.app->last_generated_image_path.isEmpty());
     QVERIFY(!QFileInfo::exists(f.history_path()));
 

@@ -106,7 +106,7 @@ void TotalsTest::typing_into_the_grid_updates_amounts_totals_and_words()
     QCOMPARE(app->vat_amount_input->text(), QStringLiteral("225.07"));
     QCOMPARE(app->gross_total_input->text(), QStringLiteral("3,226.07"));
     QCOMPARE(app->amount_words_input->toPlainText(),
-             QStringLiteral("Three Thousand Two Hundred Twenty-Six Naira, Seven Kobo Only"));
+        QStringLiteral("Three Thousand Two Hundred Twenty-Six Naira, Seven Kobo Only"));
 
     // The amount cell the handler made is an ordinary editable cell.
     QVERIFY(grid->item(0, 3)->flags() & Qt::ItemIsEditable);
@@ -115,14 +115,15 @@ void TotalsTest::typing_into_the_grid_updates_amounts_totals_and_words()
     // A change of currency rewrites the words at once.
     app->currency_selector_input->setCurrentText(QStringLiteral("USD - US Dollar"));
     QCOMPARE(app->amount_words_input->toPlainText(),
-             QStringLiteral("Three Thousand Two Hundred Twenty-Six Dollar, Seven Cents Only"));
+        QStringLiteral("Three Thousand Two Hundred Twenty-Six Dollar, Seven Cents Only"));
     QCOMPARE(app->get_currency_symbol(), QStringLiteral("$"));
     QCOMPARE(app->get_currency_minor_symbol(), QStringLiteral("c"));
 
     const std::vector<ItemRow> rows = app->collect_items();
     QCOMPARE(rows.size(), size_t(2));
-    QCOMPARE(rows[0], (ItemRow{QStringLiteral("2"), QString(), QStringLiteral("1,500"),
-                               QStringLiteral("3,000.00")}));
+    QCOMPARE(rows[0],
+        (ItemRow {
+            QStringLiteral("2"), QString(), QStringLiteral("1,500"), QStringLiteral("3,000.00") }));
     QCOMPARE(rows[1].desc, QStringLiteral("Pens"));
     QVERIFY(fixture.prompter->messages.empty());
 }
@@ -154,7 +155,7 @@ void TotalsTest::grid_rules()
     QCOMPARE(app->vat_amount_input->text(), QStringLiteral("60.05"));
     QCOMPARE(app->gross_total_input->text(), QStringLiteral("-1,140.95"));
     QCOMPARE(app->amount_words_input->toPlainText(),
-             QStringLiteral("Minus One Thousand One Hundred Forty Naira, Ninety-Five Kobo Only"));
+        QStringLiteral("Minus One Thousand One Hundred Forty Naira, Ninety-Five Kobo Only"));
 
     // A product too large for a double: the totals show inf and nan, the words stay empty, and
     // the form recovers as soon as the row is mended.
@@ -182,9 +183,12 @@ void TotalsTest::clear_form_final_state_data()
 {
     QTest::addColumn<QString>("vat_before");
     QTest::addColumn<QString>("words_after");
-    QTest::newRow("VAT 7.5") << "7.5" << "Zero Naira Only";
-    QTest::newRow("VAT 0.0") << "0.0" << "Zero Naira Only";
-    QTest::newRow("VAT already 0") << "0" << "";
+    QTest::newRow("VAT 7.5") << "7.5"
+                             << "Zero Naira Only";
+    QTest::newRow("VAT 0.0") << "0.0"
+                             << "Zero Naira Only";
+    QTest::newRow("VAT already 0") << "0"
+                                   << "";
 }
 
 void TotalsTest::clear_form_final_state()
@@ -194,9 +198,8 @@ void TotalsTest::clear_form_final_state()
     AppFixture fixture;
     auto app = fixture.make_app();
 
-    const auto fill = [](QLineEdit *field, const char *text) {
-        field->setText(QString::fromUtf8(text));
-    };
+    const auto fill
+        = [](QLineEdit *field, const char *text) { field->setText(QString::fromUtf8(text)); };
     fill(app->business_name_input, "Ade Stores");
     fill(app->tagline_input, "Quality first");
     fill(app->address_input, "1 Broad St");
@@ -235,12 +238,11 @@ void TotalsTest::clear_form_final_state()
 
     app->clear_form();
 
-    for (QLineEdit *field :
-         {app->business_name_input, app->tagline_input, app->address_input, app->email_input,
-          app->phone_input, app->business_header_line_input, app->customer_name_input,
-          app->customer_phone_input, app->invoice_number_input, app->account_name_input,
-          app->account_number_input, app->bank_name_input, app->subtotal_input,
-          app->vat_amount_input, app->gross_total_input})
+    for (QLineEdit *field : { app->business_name_input, app->tagline_input, app->address_input,
+             app->email_input, app->phone_input, app->business_header_line_input,
+             app->customer_name_input, app->customer_phone_input, app->invoice_number_input,
+             app->account_name_input, app->account_number_input, app->bank_name_input,
+             app->subtotal_input, app->vat_amount_input, app->gross_total_input })
         QVERIFY2(field->text().isEmpty(), qPrintable(field->placeholderText()));
     QVERIFY(app->receipt_notes_input->toPlainText().isEmpty());
     QCOMPARE(app->amount_words_input->toPlainText(), words_after);

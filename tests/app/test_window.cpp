@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -49,7 +49,7 @@ void WindowTest::first_showing_state()
     QCOMPARE(app->edition_badge->text(), QStringLiteral("Professional Edition"));
     QCOMPARE(app->business_name_input->placeholderText(), QStringLiteral("Enter business name"));
     QCOMPARE(app->customer_phone_input->placeholderText(),
-             QStringLiteral("Enter customer phone (e.g. 08012345678)"));
+        QStringLiteral("Enter customer phone (e.g. 08012345678)"));
     QCOMPARE(app->currency_selector_input->count(), 7);
     QCOMPARE(app->currency_selector_input->currentText(), QStringLiteral("NGN - Nigerian Naira"));
     QCOMPARE(app->template_selector_input->currentText(), QStringLiteral("Classic Blue"));
@@ -67,9 +67,10 @@ void WindowTest::first_showing_state()
     QVERIFY(!app->show_payment_details_checkbox->isChecked());
     QCOMPARE(app->receipt_notes_input->placeholderText().split(QLatin1Char('\n')).size(), 5);
     QCOMPARE(app->output_folder_label->text(),
-             QStringLiteral("Output Folder: ") + fixture.default_data_folder() + QStringLiteral("/output"));
+        QStringLiteral("Output Folder: ") + fixture.default_data_folder()
+            + QStringLiteral("/output"));
     QCOMPARE(app->data_folder_label->text(),
-             QStringLiteral("Data Folder: ") + fixture.default_data_folder());
+        QStringLiteral("Data Folder: ") + fixture.default_data_folder());
     QCOMPARE(app->preview_business_name->text(), QStringLiteral("Business Name"));
     QVERIFY(fixture.prompter->messages.empty());
 }
@@ -120,7 +121,8 @@ void WindowTest::theme_toggles_captions_and_settings()
 {
     AppFixture fixture;
     auto app = fixture.make_app();
-    const QString bootstrap = QDir(fixture.work_path()).filePath(QStringLiteral("app_settings.json"));
+    const QString bootstrap
+        = QDir(fixture.work_path()).filePath(QStringLiteral("app_settings.json"));
 
     app->toggle_theme();
     QCOMPARE(app->current_theme, QStringLiteral("dark"));
@@ -128,7 +130,7 @@ void WindowTest::theme_toggles_captions_and_settings()
     QCOMPARE(app->styleSheet(), app->get_dark_theme());
     QCOMPARE(app->status_label->text(), QStringLiteral("\u25CF Ready"));
     QVERIFY(app->status_label->styleSheet().contains(QStringLiteral("#4ade80")));
-    for (const QString &file : {app->settings_file, bootstrap}) {
+    for (const QString &file : { app->settings_file, bootstrap }) {
         QFile settings(file);
         QVERIFY2(settings.open(QIODevice::ReadOnly), qPrintable(file));
         QVERIFY(settings.readAll().contains("\"theme\": \"dark\""));
@@ -139,7 +141,7 @@ void WindowTest::theme_toggles_captions_and_settings()
     QCOMPARE(app->theme_toggle_btn->text(), QStringLiteral("\U0001F319 Dark Mode"));
     QCOMPARE(app->styleSheet(), app->get_light_theme());
     QVERIFY(app->status_label->styleSheet().contains(QStringLiteral("#22c55e")));
-    for (const QString &file : {app->settings_file, bootstrap}) {
+    for (const QString &file : { app->settings_file, bootstrap }) {
         QFile settings(file);
         QVERIFY(settings.open(QIODevice::ReadOnly));
         QVERIFY(settings.readAll().contains("\"theme\": \"light\""));
@@ -170,17 +172,22 @@ void WindowTest::window_sheets_follow_the_tables()
     QVERIFY(dark.startsWith(QStringLiteral("QWidget {\n    background-color: #0f172a;\n")));
     // A dash in the light column leaves the label colour to the QWidget rule.
     QVERIFY(light.contains(QStringLiteral("QLabel {\n    background: transparent;\n}\n")));
-    QVERIFY(dark.contains(QStringLiteral("QLabel {\n    background: transparent;\n    color: #e5e7eb;\n}\n")));
-    QVERIFY(light.indexOf(QStringLiteral("QPushButton:hover")) < light.indexOf(QStringLiteral("QPushButton#SecondaryButton {")));
-    QVERIFY(light.endsWith(QStringLiteral("QFrame#UtilityBar {\n    background-color: #f8fbff;\n"
-                                          "    border: 1px solid #d9e3f0;\n    border-radius: 12px;\n}\n")));
+    QVERIFY(dark.contains(
+        QStringLiteral("QLabel {\n    background: transparent;\n    color: #e5e7eb;\n}\n")));
+    QVERIFY(light.indexOf(QStringLiteral("QPushButton:hover"))
+        < light.indexOf(QStringLiteral("QPushButton#SecondaryButton {")));
+    QVERIFY(light.endsWith(
+        QStringLiteral("QFrame#UtilityBar {\n    background-color: #f8fbff;\n"
+                       "    border: 1px solid #d9e3f0;\n    border-radius: 12px;\n}\n")));
     QCOMPARE(widget_style_sheet(ThemedWidget::StatusLabel, Theme::Light),
-             QStringLiteral("color: #22c55e;\nfont-size: 12px;\nfont-weight: 700;\n"));
+        QStringLiteral("color: #22c55e;\nfont-size: 12px;\nfont-weight: 700;\n"));
     QCOMPARE(widget_style_sheet(ThemedWidget::SupportButton, Theme::Dark),
-             QStringLiteral("QPushButton {\n    background-color: #16a34a;\n    color: white;\n"
-                            "    font-weight: bold;\n    border-radius: 10px;\n    padding: 8px 14px;\n}\n"
-                            "QPushButton:hover {\n    background-color: #15803d;\n}\n"));
-    QVERIFY(!widget_style_sheet(ThemedWidget::PreviewBox, Theme::Light).contains(QStringLiteral("color: #f8fafc")));
+        QStringLiteral(
+            "QPushButton {\n    background-color: #16a34a;\n    color: white;\n"
+            "    font-weight: bold;\n    border-radius: 10px;\n    padding: 8px 14px;\n}\n"
+            "QPushButton:hover {\n    background-color: #15803d;\n}\n"));
+    QVERIFY(!widget_style_sheet(ThemedWidget::PreviewBox, Theme::Light)
+                 .contains(QStringLiteral("color: #f8fafc")));
 }
 
 void WindowTest::header_badge_without_icon()
@@ -218,7 +225,7 @@ void WindowTest::splash_scaling()
 
 void WindowTest::splash_bar_cycle()
 {
-    AnimatedSplashScreen splash(QPixmap{});
+    AnimatedSplashScreen splash(QPixmap {});
     QCOMPARE(splash.size(), QSize(0, 0));
     QCOMPARE(splash.current_value, 0);
     for (int tick = 1; tick <= 100; ++tick)
@@ -249,7 +256,8 @@ void WindowTest::unwritable_folder_is_reported_once()
 
     auto app = fixture.make_app();
     QCOMPARE(app->startup_folder_problems.size(), 1);
-    QVERIFY(app->startup_folder_problems.first().contains(QStringLiteral("is a file, not a folder")));
+    QVERIFY(
+        app->startup_folder_problems.first().contains(QStringLiteral("is a file, not a folder")));
 }
 
 QTEST_MAIN(WindowTest)

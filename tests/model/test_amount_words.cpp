@@ -41,27 +41,39 @@ void TestAmountWords::converter_data()
     QTest::addColumn<QString>("decimal");
     QTest::addColumn<QString>("words");
 
-    QTest::newRow("zero") << "0" << "zero";
-    QTest::newRow("leading zeros") << "007" << "seven";
-    QTest::newRow("minus zero") << "-0" << "zero";
-    QTest::newRow("teen") << "13" << "thirteen";
-    QTest::newRow("hyphenated tens") << "34" << "thirty-four";
-    QTest::newRow("round tens") << "90" << "ninety";
-    QTest::newRow("hundred and") << "101" << "one hundred and one";
-    QTest::newRow("thousand") << "1234" << "one thousand, two hundred and thirty-four";
-    QTest::newRow("thousand and") << "1005" << "one thousand and five";
-    QTest::newRow("million and") << "1000001" << "one million and one";
-    QTest::newRow("million thousand") << "2500000" << "two million, five hundred thousand";
+    QTest::newRow("zero") << "0"
+                          << "zero";
+    QTest::newRow("leading zeros") << "007"
+                                   << "seven";
+    QTest::newRow("minus zero") << "-0"
+                                << "zero";
+    QTest::newRow("teen") << "13"
+                          << "thirteen";
+    QTest::newRow("hyphenated tens") << "34"
+                                     << "thirty-four";
+    QTest::newRow("round tens") << "90"
+                                << "ninety";
+    QTest::newRow("hundred and") << "101"
+                                 << "one hundred and one";
+    QTest::newRow("thousand") << "1234"
+                              << "one thousand, two hundred and thirty-four";
+    QTest::newRow("thousand and") << "1005"
+                                  << "one thousand and five";
+    QTest::newRow("million and") << "1000001"
+                                 << "one million and one";
+    QTest::newRow("million thousand") << "2500000"
+                                      << "two million, five hundred thousand";
     QTest::newRow("negative") << "-1234"
                               << "minus one thousand, two hundred and thirty-four";
-    QTest::newRow("quadrillion") << "10000000000000000" << "ten quadrillion";
+    QTest::newRow("quadrillion") << "10000000000000000"
+                                 << "ten quadrillion";
     QTest::newRow("mixed high groups") << "1000000000000000000000000000000000000"
                                        << "one undecillion";
     QTest::newRow("vigintillion") << with_zeros("999", 63)
                                   << "nine hundred and ninety-nine vigintillion";
     QTest::newRow("past the named scales") << with_zeros("1", 66) << "one thousand vigintillion";
-    QTest::newRow("vigintillion of vigintillions") << with_zeros("1", 126)
-                                                   << "one vigintillion vigintillion";
+    QTest::newRow("vigintillion of vigintillions")
+        << with_zeros("1", 126) << "one vigintillion vigintillion";
     QTest::newRow("past the scales with a rest")
         << with_zeros("2", 66, "5") << "twenty thousand vigintillion and five";
 }
@@ -101,11 +113,11 @@ void TestAmountWords::converter_covers_every_double()
 void TestAmountWords::cleaning()
 {
     QCOMPARE(clean_number_words(QStringLiteral("one thousand, two hundred and thirty-four")),
-             QStringLiteral("One Thousand Two Hundred Thirty-Four"));
+        QStringLiteral("One Thousand Two Hundred Thirty-Four"));
     QCOMPARE(clean_number_words(QStringLiteral("minus one million and one")),
-             QStringLiteral("Minus One Million One"));
+        QStringLiteral("Minus One Million One"));
     QCOMPARE(clean_number_words(QStringLiteral("one thousand vigintillion")),
-             QStringLiteral("One Thousand Vigintillion"));
+        QStringLiteral("One Thousand Vigintillion"));
 }
 
 void TestAmountWords::amount_words_data()
@@ -132,19 +144,26 @@ void TestAmountWords::amount_words_data()
     QTest::newRow("-0.004") << -0.004 << naira << "Zero Naira Only";
     QTest::newRow("rand") << 1234.5 << "ZAR - South African Rand"
                           << "One Thousand Two Hundred Thirty-Four Rand, Fifty Cents Only";
-    QTest::newRow("dollar") << 2.0 << "USD - US Dollar" << "Two Dollar Only";
-    QTest::newRow("one cent") << 0.01 << "USD - US Dollar" << "Zero Dollar, One Cents Only";
-    QTest::newRow("pound") << 1.01 << "GBP - British Pound" << "One Pound, One Pence Only";
-    QTest::newRow("cedi") << 7.25 << "GHS - Ghana Cedi" << "Seven Cedi, Twenty-Five Pesewas Only";
+    QTest::newRow("dollar") << 2.0 << "USD - US Dollar"
+                            << "Two Dollar Only";
+    QTest::newRow("one cent") << 0.01 << "USD - US Dollar"
+                              << "Zero Dollar, One Cents Only";
+    QTest::newRow("pound") << 1.01 << "GBP - British Pound"
+                           << "One Pound, One Pence Only";
+    QTest::newRow("cedi") << 7.25 << "GHS - Ghana Cedi"
+                          << "Seven Cedi, Twenty-Five Pesewas Only";
     QTest::newRow("shilling") << 12.99 << "KES - Kenyan Shilling"
                               << "Twelve Shilling, Ninety-Nine Cents Only";
-    QTest::newRow("franc") << 40.1 << "XOF - CFA Franc" << "Forty Franc, Ten Centimes Only";
-    QTest::newRow("worked totals") << 3226.0749999999998 << naira
-                                   << "Three Thousand Two Hundred Twenty-Six Naira, Seven Kobo Only";
-    QTest::newRow("rounding carries into the whole part") << 999.995 << naira
-                                                          << "One Thousand Naira Only";
+    QTest::newRow("franc") << 40.1 << "XOF - CFA Franc"
+                           << "Forty Franc, Ten Centimes Only";
+    QTest::newRow("worked totals")
+        << 3226.0749999999998 << naira
+        << "Three Thousand Two Hundred Twenty-Six Naira, Seven Kobo Only";
+    QTest::newRow("rounding carries into the whole part")
+        << 999.995 << naira << "One Thousand Naira Only";
     QTest::newRow("1e16") << 1e16 << naira << "Ten Quadrillion Naira Only";
-    QTest::newRow("unknown currency") << 1.0 << "EUR - Euro" << "One Naira Only";
+    QTest::newRow("unknown currency") << 1.0 << "EUR - Euro"
+                                      << "One Naira Only";
 }
 
 void TestAmountWords::amount_words()

@@ -25,16 +25,36 @@ void TestItemTotals::row_amount_data()
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("amount");
 
-    QTest::newRow("grouped rate") << "2" << "1,500" << "3,000.00";
-    QTest::newRow("shown rounded") << "3" << "0.333" << "1.00";
-    QTest::newRow("blanks around") << " 2 " << " 5 " << "10.00";
-    QTest::newRow("empty rate") << "2" << "" << "";
-    QTest::newRow("blank rate") << "2" << "   " << "";
-    QTest::newRow("empty quantity") << "" << "5" << "";
-    QTest::newRow("unreadable quantity") << "abc" << "5" << "0.00";
-    QTest::newRow("discount") << "1" << "-250" << "-250.00";
-    QTest::newRow("too large") << "1e200" << "1e200" << "inf";
-    QTest::newRow("nan") << "nan" << "3" << "nan";
+    QTest::newRow("grouped rate") << "2"
+                                  << "1,500"
+                                  << "3,000.00";
+    QTest::newRow("shown rounded") << "3"
+                                   << "0.333"
+                                   << "1.00";
+    QTest::newRow("blanks around") << " 2 "
+                                   << " 5 "
+                                   << "10.00";
+    QTest::newRow("empty rate") << "2"
+                                << ""
+                                << "";
+    QTest::newRow("blank rate") << "2"
+                                << "   "
+                                << "";
+    QTest::newRow("empty quantity") << ""
+                                    << "5"
+                                    << "";
+    QTest::newRow("unreadable quantity") << "abc"
+                                         << "5"
+                                         << "0.00";
+    QTest::newRow("discount") << "1"
+                              << "-250"
+                              << "-250.00";
+    QTest::newRow("too large") << "1e200"
+                               << "1e200"
+                               << "inf";
+    QTest::newRow("nan") << "nan"
+                         << "3"
+                         << "nan";
 }
 
 void TestItemTotals::row_amount()
@@ -47,8 +67,9 @@ void TestItemTotals::row_amount()
 
 void TestItemTotals::worked_example()
 {
-    const std::array<QString, 8> amounts{row_amount_text(QStringLiteral("2"), QStringLiteral("1,500")),
-                                         row_amount_text(QStringLiteral("3"), QStringLiteral("0.333"))};
+    const std::array<QString, 8> amounts { row_amount_text(
+                                               QStringLiteral("2"), QStringLiteral("1,500")),
+        row_amount_text(QStringLiteral("3"), QStringLiteral("0.333")) };
     const Totals t = compute_totals(amounts, QStringLiteral("7.5"));
     QCOMPARE(format_currency(t.subtotal), QStringLiteral("3,001.00"));
     QCOMPARE(format_currency(t.vat_amount), QStringLiteral("225.07"));
@@ -57,7 +78,7 @@ void TestItemTotals::worked_example()
     // double just below 225.075, so rounding the product's exact value gives 225.07.
     QCOMPARE(t.vat_amount, 3001.0 * (7.5 / 100.0));
     QCOMPARE(amount_to_words(t.gross_total, currency_info_for(kDefaultCurrencyName)),
-             QStringLiteral("Three Thousand Two Hundred Twenty-Six Naira, Seven Kobo Only"));
+        QStringLiteral("Three Thousand Two Hundred Twenty-Six Naira, Seven Kobo Only"));
 }
 
 void TestItemTotals::totals_data()
@@ -68,23 +89,43 @@ void TestItemTotals::totals_data()
     QTest::addColumn<QString>("vat_amount");
     QTest::addColumn<QString>("gross");
 
-    QTest::newRow("empty grid") << QStringList() << "0" << "0.00" << "0.00" << "0.00";
+    QTest::newRow("empty grid") << QStringList() << "0"
+                                << "0.00"
+                                << "0.00"
+                                << "0.00";
     QTest::newRow("blank cells add nothing")
-        << QStringList{QString(), QStringLiteral("  "), QStringLiteral("10.00")} << "0" << "10.00"
-        << "0.00" << "10.00";
-    QTest::newRow("amount typed by hand") << QStringList{QStringLiteral(" 1,000 ")} << "10"
-                                          << "1,000.00" << "100.00" << "1,100.00";
+        << QStringList { QString(), QStringLiteral("  "), QStringLiteral("10.00") } << "0"
+        << "10.00"
+        << "0.00"
+        << "10.00";
+    QTest::newRow("amount typed by hand") << QStringList { QStringLiteral(" 1,000 ") } << "10"
+                                          << "1,000.00"
+                                          << "100.00"
+                                          << "1,100.00";
     QTest::newRow("unreadable amount counts 0")
-        << QStringList{QStringLiteral("abc"), QStringLiteral("5.00")} << "0" << "5.00" << "0.00"
+        << QStringList { QStringLiteral("abc"), QStringLiteral("5.00") } << "0"
+        << "5.00"
+        << "0.00"
         << "5.00";
-    QTest::newRow("percent sign counts 0") << QStringList{QStringLiteral("100.00")} << "7.5%"
-                                           << "100.00" << "0.00" << "100.00";
-    QTest::newRow("negative VAT") << QStringList{QStringLiteral("100.00")} << "-5" << "100.00"
-                                  << "-5.00" << "95.00";
-    QTest::newRow("discount row") << QStringList{QStringLiteral("100.00"), QStringLiteral("-250.00")}
-                                  << "0" << "-150.00" << "-0.00" << "-150.00";
-    QTest::newRow("infinite row") << QStringList{QStringLiteral("inf"), QStringLiteral("1.00")}
-                                  << "0" << "inf" << "nan" << "nan";
+    QTest::newRow("percent sign counts 0") << QStringList { QStringLiteral("100.00") } << "7.5%"
+                                           << "100.00"
+                                           << "0.00"
+                                           << "100.00";
+    QTest::newRow("negative VAT") << QStringList { QStringLiteral("100.00") } << "-5"
+                                  << "100.00"
+                                  << "-5.00"
+                                  << "95.00";
+    QTest::newRow("discount row") << QStringList { QStringLiteral("100.00"),
+        QStringLiteral("-250.00") }
+                                  << "0"
+                                  << "-150.00"
+                                  << "-0.00"
+                                  << "-150.00";
+    QTest::newRow("infinite row") << QStringList { QStringLiteral("inf"), QStringLiteral("1.00") }
+                                  << "0"
+                                  << "inf"
+                                  << "nan"
+                                  << "nan";
 }
 
 void TestItemTotals::totals()
@@ -107,7 +148,7 @@ void TestItemTotals::filled_rows()
 {
     const QString blank = QStringLiteral("  ");
     QCOMPARE(make_item_row(QStringLiteral(" 2 "), QStringLiteral(" Rice  bag "), blank, QString()),
-             (ItemRow{QStringLiteral("2"), QStringLiteral("Rice  bag"), QString(), QString()}));
+        (ItemRow { QStringLiteral("2"), QStringLiteral("Rice  bag"), QString(), QString() }));
     QVERIFY(!is_filled(make_item_row(blank, QString(), QStringLiteral("\t"), blank)));
     QVERIFY(is_filled(make_item_row(QString(), QStringLiteral("Delivery"), QString(), QString())));
     QVERIFY(is_filled(make_item_row(QString(), QString(), QString(), QStringLiteral("5.00"))));

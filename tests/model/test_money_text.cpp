@@ -42,13 +42,13 @@ void TestMoneyText::currency_table()
     };
     // The three signs outside ASCII: U+20A6 naira, "GH" U+20B5 cedi, U+00A3 pound.
     const Row rows[] = {
-        {"NGN - Nigerian Naira", "\u20A6", "Naira", "Kobo", "K"},
-        {"ZAR - South African Rand", "R", "Rand", "Cents", "c"},
-        {"GHS - Ghana Cedi", "GH\u20B5", "Cedi", "Pesewas", "p"},
-        {"KES - Kenyan Shilling", "KSh", "Shilling", "Cents", "c"},
-        {"XOF - CFA Franc", "CFA", "Franc", "Centimes", "c"},
-        {"USD - US Dollar", "$", "Dollar", "Cents", "c"},
-        {"GBP - British Pound", "\u00A3", "Pound", "Pence", "p"},
+        { "NGN - Nigerian Naira", "\u20A6", "Naira", "Kobo", "K" },
+        { "ZAR - South African Rand", "R", "Rand", "Cents", "c" },
+        { "GHS - Ghana Cedi", "GH\u20B5", "Cedi", "Pesewas", "p" },
+        { "KES - Kenyan Shilling", "KSh", "Shilling", "Cents", "c" },
+        { "XOF - CFA Franc", "CFA", "Franc", "Centimes", "c" },
+        { "USD - US Dollar", "$", "Dollar", "Cents", "c" },
+        { "GBP - British Pound", "\u00A3", "Pound", "Pence", "p" },
     };
     const auto table = currencies();
     QCOMPARE(table.size(), std::size(rows));
@@ -123,7 +123,8 @@ void TestMoneyText::parse_float_reading_data()
     QTest::newRow("huge exponent") << "1e99999999999999999999" << kInf;
     QTest::newRow("underflow") << "1e-400" << 0.0;
     QTest::newRow("zero with huge exponent") << "0e999999" << 0.0;
-    QTest::newRow("largest double") << "1.7976931348623157e308" << std::numeric_limits<double>::max();
+    QTest::newRow("largest double")
+        << "1.7976931348623157e308" << std::numeric_limits<double>::max();
     QTest::newRow("inf") << "inf" << kInf;
     QTest::newRow("Infinity") << "Infinity" << kInf;
     QTest::newRow("-INF") << "-INF" << -kInf;
@@ -151,8 +152,8 @@ void TestMoneyText::parse_float_reads_money_text_back()
     const struct {
         double value;
         double shown;
-    } cases[] = {{0.0, 0.0},       {0.01, 0.01},     {1234.5, 1234.5}, {-1234.5, -1234.5},
-                 {2.675, 2.67},    {1234.565, 1234.57}, {1e16, 1e16},  {98765432.104, 98765432.1}};
+    } cases[] = { { 0.0, 0.0 }, { 0.01, 0.01 }, { 1234.5, 1234.5 }, { -1234.5, -1234.5 },
+        { 2.675, 2.67 }, { 1234.565, 1234.57 }, { 1e16, 1e16 }, { 98765432.104, 98765432.1 } };
     for (const auto &c : cases)
         QCOMPARE(parse_float(::format_currency(c.value)), c.shown);
     QVERIFY(std::signbit(parse_float(QStringLiteral("-0.00"))));
@@ -202,11 +203,16 @@ void TestMoneyText::format_currency_of_text_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("typed number") << " 1500 " << "1,500.00";
-    QTest::newRow("money text") << "1,234.50" << "1,234.50";
-    QTest::newRow("unreadable") << "abc" << "0.00";
-    QTest::newRow("empty") << "" << "0.00";
-    QTest::newRow("infinity") << "-inf" << "-inf";
+    QTest::newRow("typed number") << " 1500 "
+                                  << "1,500.00";
+    QTest::newRow("money text") << "1,234.50"
+                                << "1,234.50";
+    QTest::newRow("unreadable") << "abc"
+                                << "0.00";
+    QTest::newRow("empty") << ""
+                           << "0.00";
+    QTest::newRow("infinity") << "-inf"
+                              << "-inf";
 }
 
 void TestMoneyText::format_currency_of_text()
@@ -222,18 +228,30 @@ void TestMoneyText::split_currency_parts_data()
     QTest::addColumn<QString>("whole");
     QTest::addColumn<QString>("cents");
 
-    QTest::newRow("grouped") << 1234.5 << "1,234" << "50";
-    QTest::newRow("five hundredths") << 0.05 << "0" << "05";
-    QTest::newRow("negative grouped") << -1234.5 << "-1,234" << "50";
-    QTest::newRow("negative above -1") << -0.5 << "0" << "50";
-    QTest::newRow("rounds to zero from below") << -0.004 << "0" << "00";
-    QTest::newRow("negative one") << -1.0 << "-1" << "00";
-    QTest::newRow("rounding carries") << 999.995 << "1,000" << "00";
-    QTest::newRow("tie to even") << 0.125 << "0" << "12";
-    QTest::newRow("1e16") << 1e16 << "10,000,000,000,000,000" << "00";
-    QTest::newRow("nan counts as zero") << kNan << "0" << "00";
-    QTest::newRow("inf") << kInf << "inf" << "00";
-    QTest::newRow("-inf") << -kInf << "-inf" << "00";
+    QTest::newRow("grouped") << 1234.5 << "1,234"
+                             << "50";
+    QTest::newRow("five hundredths") << 0.05 << "0"
+                                     << "05";
+    QTest::newRow("negative grouped") << -1234.5 << "-1,234"
+                                      << "50";
+    QTest::newRow("negative above -1") << -0.5 << "0"
+                                       << "50";
+    QTest::newRow("rounds to zero from below") << -0.004 << "0"
+                                               << "00";
+    QTest::newRow("negative one") << -1.0 << "-1"
+                                  << "00";
+    QTest::newRow("rounding carries") << 999.995 << "1,000"
+                                      << "00";
+    QTest::newRow("tie to even") << 0.125 << "0"
+                                 << "12";
+    QTest::newRow("1e16") << 1e16 << "10,000,000,000,000,000"
+                          << "00";
+    QTest::newRow("nan counts as zero") << kNan << "0"
+                                        << "00";
+    QTest::newRow("inf") << kInf << "inf"
+                         << "00";
+    QTest::newRow("-inf") << -kInf << "-inf"
+                          << "00";
 }
 
 void TestMoneyText::split_currency_parts()

@@ -373,8 +373,8 @@ void TestLogoOps::load_clears_what_a_cut_off_file_lacks_data()
     QTest::addColumn<int>("first_missing_x"); // pixels from here on are not in the file
     QTest::newRow("bottom-up BMP") << QStringLiteral("truncated_logo.bmp") << QSize(1024, 2) << 8;
     // A top-down BMP announces a negative height, so the decoder cannot be handed its picture.
-    QTest::newRow("top-down BMP") << QStringLiteral("truncated_top_down_logo.bmp")
-                                  << QSize(583, 2) << 21;
+    QTest::newRow("top-down BMP") << QStringLiteral("truncated_top_down_logo.bmp") << QSize(583, 2)
+                                  << 21;
 }
 
 // A JPEG whose header leaves the reader's announced pixel format unset: the loader must not rely

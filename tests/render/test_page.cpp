@@ -128,9 +128,9 @@ void TestPage::initTestCase()
 {
     QVERIFY(work_.isValid());
     QVERIFY(QFile::copy(kLiberation + QStringLiteral("LiberationSans-Regular.ttf"),
-                        work_.filePath(QStringLiteral("arial.ttf"))));
+        work_.filePath(QStringLiteral("arial.ttf"))));
     QVERIFY(QFile::copy(kLiberation + QStringLiteral("LiberationSans-Bold.ttf"),
-                        work_.filePath(QStringLiteral("arialbd.ttf"))));
+        work_.filePath(QStringLiteral("arialbd.ttf"))));
     old_cwd_ = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work_.path()));
     set_font_search_folders({});
@@ -157,10 +157,10 @@ void TestPage::golden_pages_data()
     no_logo.phone = QStringLiteral("+234 803 000 1111");
     no_logo.tin = QStringLiteral("12345678-0001");
     no_logo.website = QStringLiteral("www.adaeze.ng");
-    no_logo.items = {{QStringLiteral("2"), QStringLiteral("ankara fabric 6 YARDS"),
-                      QStringLiteral("1,500"), QStringLiteral("3,000.00")},
-                     {QStringLiteral("3"), QStringLiteral("thread spools"), QStringLiteral("0.333"),
-                      QStringLiteral("1.00")}};
+    no_logo.items = { { QStringLiteral("2"), QStringLiteral("ankara fabric 6 YARDS"),
+                          QStringLiteral("1,500"), QStringLiteral("3,000.00") },
+        { QStringLiteral("3"), QStringLiteral("thread spools"), QStringLiteral("0.333"),
+            QStringLiteral("1.00") } };
     no_logo.subtotal = 3001.0;
     no_logo.vat_amount = 225.075;
     no_logo.gross_total = 3226.075;
@@ -179,16 +179,16 @@ void TestPage::golden_pages_data()
     full.cac = QStringLiteral("RC 123456");
     full.document_type = QStringLiteral("PROFORMA INVOICE");
     for (int i = 0; i < 9; ++i) {
-        full.items.push_back({QString::number(i + 1), QStringLiteral("item number %1").arg(i + 1),
-                              QStringLiteral("250"), QStringLiteral("%1.00").arg((i + 1) * 250)});
+        full.items.push_back({ QString::number(i + 1), QStringLiteral("item number %1").arg(i + 1),
+            QStringLiteral("250"), QStringLiteral("%1.00").arg((i + 1) * 250) });
     }
-    full.note_lines = {QStringLiteral("Goods once sold are not returnable."),
-                       QStringLiteral("Payment within 14 days of the invoice date, by transfer to "
-                                      "the account below; please quote the invoice number on every "
-                                      "payment so that it can be matched quickly."),
-                       QStringLiteral("Thank you for your custom."),
-                       QStringLiteral("Delivery within Lagos is free."),
-                       QStringLiteral("This fifth line is not shown.")};
+    full.note_lines = { QStringLiteral("Goods once sold are not returnable."),
+        QStringLiteral("Payment within 14 days of the invoice date, by transfer to "
+                       "the account below; please quote the invoice number on every "
+                       "payment so that it can be matched quickly."),
+        QStringLiteral("Thank you for your custom."),
+        QStringLiteral("Delivery within Lagos is free."),
+        QStringLiteral("This fifth line is not shown.") };
     full.subtotal = 11250.0;
     full.vat_amount = 1125.0;
     full.gross_total = 12375.0;
@@ -197,26 +197,28 @@ void TestPage::golden_pages_data()
     full.account_name = QStringLiteral("Adaeze Fabrics Ltd");
     full.bank_name = QStringLiteral("First Bank");
     full.amount_in_words = QStringLiteral("Twelve Thousand Three Hundred Seventy-Five Naira Only");
-    QTest::newRow("logo, notes, VAT and payment box") << QStringLiteral("logo_notes_vat_payment")
-                                                      << full;
+    QTest::newRow("logo, notes, VAT and payment box")
+        << QStringLiteral("logo_notes_vat_payment") << full;
 
     ReceiptPageData long_texts = base_form();
     long_texts.style = get_template_style(QStringLiteral("Minimal Clean"));
-    long_texts.business_name
-        = QStringLiteral("The Grand Consolidated Universal Trading and Merchandising Company of West Africa");
+    long_texts.business_name = QStringLiteral(
+        "The Grand Consolidated Universal Trading and Merchandising Company of West Africa");
     long_texts.customer_name = QStringLiteral(
         "Chukwuemeka Oluwaseun Abubakar Babatunde Ikechukwu Adebayo Obinna Ngozi Olumide "
         "Chiamaka Temitope Nnamdi Folasade Emeka");
     long_texts.document_type = QStringLiteral("SALES RECEIPT");
     long_texts.items = {
-        {QStringLiteral("1234567890123"),
-         QStringLiteral("heavy duty industrial GRADE extension cable with surge protection and "
-                        "six outlets for workshop use, including mounting brackets and screws"),
-         QStringLiteral("-2.5"), QStringLiteral("-2.50")},
-        {QString(), QStringLiteral("Supercalifragilisticexpialidociousandthensomemorecharactersandmorelettersstillgoingon"),
-         QStringLiteral("abc"), QString()},
-        {QStringLiteral("1"), QString(), QStringLiteral("1234567.89"),
-         QStringLiteral("1,234,567.89")},
+        { QStringLiteral("1234567890123"),
+            QStringLiteral("heavy duty industrial GRADE extension cable with surge protection and "
+                           "six outlets for workshop use, including mounting brackets and screws"),
+            QStringLiteral("-2.5"), QStringLiteral("-2.50") },
+        { QString(),
+            QStringLiteral("Supercalifragilisticexpialidociousandthensomemorecharactersandmorelette"
+                           "rsstillgoingon"),
+            QStringLiteral("abc"), QString() },
+        { QStringLiteral("1"), QString(), QStringLiteral("1234567.89"),
+            QStringLiteral("1,234,567.89") },
     };
     long_texts.subtotal = 1234565.39;
     long_texts.gross_total = 1234565.39;
@@ -229,7 +231,7 @@ void TestPage::golden_pages_data()
     minimal.business_name = QStringLiteral("Bola");
     minimal.customer_name = QStringLiteral("Tunde");
     minimal.document_type = QStringLiteral("RECEIPT");
-    minimal.items = {{QString(), QStringLiteral("Consultation"), QString(), QString()}};
+    minimal.items = { { QString(), QStringLiteral("Consultation"), QString(), QString() } };
     QTest::newRow("minimal form") << QStringLiteral("minimal") << minimal;
 }
 
@@ -242,8 +244,8 @@ void TestPage::golden_pages()
     // Drawing is deterministic: the same form gives the same pixels.
     QCOMPARE(draw_receipt_page(data).to_rgb(), actual);
 
-    const QString golden = QStringLiteral(LEDGERINE_TEST_DATA_DIR "/page_") + name
-        + QStringLiteral(".png");
+    const QString golden
+        = QStringLiteral(LEDGERINE_TEST_DATA_DIR "/page_") + name + QStringLiteral(".png");
     if (qEnvironmentVariableIntValue("LEDGERINE_UPDATE_GOLDENS") == 1) {
         QDir().mkpath(QStringLiteral(LEDGERINE_TEST_DATA_DIR));
         QVERIFY(actual.save(golden, "PNG"));
@@ -256,16 +258,18 @@ void TestPage::golden_pages()
     // Anti-aliasing may differ slightly between FreeType builds; anything more is a change.
     const Difference diff = compare_pages(actual, expected, 24);
     if (diff.pixels) {
-        const QString kept = QDir(QCoreApplication::applicationDirPath())
-                                 .filePath(QStringLiteral("page_") + name + QStringLiteral(".actual.png"));
+        const QString kept
+            = QDir(QCoreApplication::applicationDirPath())
+                  .filePath(QStringLiteral("page_") + name + QStringLiteral(".actual.png"));
         actual.save(kept, "PNG");
-        QFAIL(qPrintable(QStringLiteral("%1 pixels differ within (%2, %3)-(%4, %5); page kept as %6")
-                             .arg(diff.pixels)
-                             .arg(diff.area.left())
-                             .arg(diff.area.top())
-                             .arg(diff.area.right())
-                             .arg(diff.area.bottom())
-                             .arg(kept)));
+        QFAIL(
+            qPrintable(QStringLiteral("%1 pixels differ within (%2, %3)-(%4, %5); page kept as %6")
+                           .arg(diff.pixels)
+                           .arg(diff.area.left())
+                           .arg(diff.area.top())
+                           .arg(diff.area.right())
+                           .arg(diff.area.bottom())
+                           .arg(kept)));
     }
 }
 
@@ -326,8 +330,8 @@ void TestPage::logo_height_moves_the_header()
     QCOMPARE(with_y - without_y, 130);
     const int x = floor_half(kPageWidth - 65) + 2;
     QVERIFY(is(a, x, 39, with_logo.style.paper));
-    QVERIFY(a.pixel(x, 40) == (Rgb{240, 150, 30}));
-    QVERIFY(a.pixel(x, 169) == (Rgb{240, 150, 30}));
+    QVERIFY(a.pixel(x, 40) == (Rgb { 240, 150, 30 }));
+    QVERIFY(a.pixel(x, 169) == (Rgb { 240, 150, 30 }));
 
     // The business name's ink begins at its ascender line plus the text box's top.
     const Font name_font = fit_text_to_width(without.business_name, 900, 54, 28, true);
@@ -348,7 +352,7 @@ void TestPage::unreadable_logo_is_left_out()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("\x89PNG\r\n\x1a\n not really a picture");
     file.close();
-    for (const QString &path : {broken, work_.filePath(QStringLiteral("missing.png"))}) {
+    for (const QString &path : { broken, work_.filePath(QStringLiteral("missing.png")) }) {
         ReceiptPageData data = base_form();
         data.logo_path = path;
         QVERIFY(load_page_logo(path).isNull());
@@ -387,25 +391,25 @@ void TestPage::blocks_follow_each_other_data()
 {
     // Tops of the blocks below the grid, relative to body_bottom, found by their frames.
     QTest::addColumn<bool>("vat");
-    QTest::addColumn<QStringList>("payment");   // account name, number, bank
+    QTest::addColumn<QStringList>("payment"); // account name, number, bank
     QTest::addColumn<bool>("show_payment");
-    QTest::addColumn<int>("notes");              // number of one-line notes
+    QTest::addColumn<int>("notes"); // number of one-line notes
     QTest::addColumn<int>("totals_top");
     QTest::addColumn<int>("totals_bottom");
-    QTest::addColumn<int>("payment_bottom");     // -1: no box
+    QTest::addColumn<int>("payment_bottom"); // -1: no box
 
-    const QStringList none{QString(), QString(), QString()};
+    const QStringList none { QString(), QString(), QString() };
     QTest::newRow("plain, with VAT") << true << none << false << 0 << 35 << 143 << -1;
     QTest::newRow("without VAT: two rows") << false << none << false << 0 << 35 << 107 << -1;
     QTest::newRow("ticked but empty: no box") << true << none << true << 0 << 35 << 143 << -1;
     QTest::newRow("bank only: 90 high")
-        << true << QStringList{QString(), QString(), QStringLiteral("First Bank")} << true << 0
+        << true << QStringList { QString(), QString(), QStringLiteral("First Bank") } << true << 0
         << 35 << 143 << 143 + 32 + 90;
     QTest::newRow("two lines: 102 high")
-        << true << QStringList{QStringLiteral("A"), QStringLiteral("1"), QString()} << true << 0
+        << true << QStringList { QStringLiteral("A"), QStringLiteral("1"), QString() } << true << 0
         << 35 << 143 << 143 + 32 + 102;
     QTest::newRow("three lines: 126 high")
-        << false << QStringList{QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B")}
+        << false << QStringList { QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B") }
         << true << 0 << 35 << 107 << 107 + 32 + 126;
     // Notes box: top body_bottom + 25, 40 + 24 per line + 10 high, then 10 and 10 more.
     QTest::newRow("two notes") << true << none << false << 2 << 25 + 98 + 20 << 25 + 98 + 20 + 108
@@ -451,7 +455,7 @@ void TestPage::blocks_follow_each_other()
         QCOMPARE(first_box_row - body_bottom, totals_bottom + 32);
         QVERIFY(is(page, 1329, body_bottom + payment_bottom, s.primary));
         QCOMPARE(first_row(page, 1320, body_bottom + payment_bottom + 1, s.primary) - body_bottom,
-                 payment_bottom + 32 + 30);
+            payment_bottom + 32 + 30);
     }
 }
 

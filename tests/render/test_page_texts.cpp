@@ -25,19 +25,18 @@ void TestPageTexts::contact_lines_data()
     QTest::addColumn<QStringList>("fields"); // address, email, phone, tin, cac, website
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("nothing") << QStringList(6) << QStringList();
-    QTest::newRow("phone only, no leading spaces")
-        << QStringList{QString(), QString(), QStringLiteral("0803"), QString(), QString(), QString()}
-        << QStringList{QStringLiteral("0803")};
-    QTest::newRow("email and phone, three spaces")
-        << QStringList{QString(), QStringLiteral("a@b.ng"), QStringLiteral("0803"), QString(),
-                       QString(), QString()}
-        << QStringList{QStringLiteral("a@b.ng   0803")};
+    QTest::newRow("phone only, no leading spaces") << QStringList { QString(), QString(),
+        QStringLiteral("0803"), QString(), QString(), QString() }
+                                                   << QStringList { QStringLiteral("0803") };
+    QTest::newRow("email and phone, three spaces") << QStringList {
+        QString(), QStringLiteral("a@b.ng"), QStringLiteral("0803"), QString(), QString(), QString()
+    } << QStringList { QStringLiteral("a@b.ng   0803") };
     QTest::newRow("all, in order")
-        << QStringList{QStringLiteral("12 Road"), QStringLiteral("a@b.ng"), QString(),
-                       QStringLiteral("99"), QStringLiteral("RC 1"), QStringLiteral("b.ng")}
-        << QStringList{QStringLiteral("12 Road"), QStringLiteral("a@b.ng"),
-                       QStringLiteral("TIN: 99"), QStringLiteral("CAC: RC 1"),
-                       QStringLiteral("Website: b.ng")};
+        << QStringList { QStringLiteral("12 Road"), QStringLiteral("a@b.ng"), QString(),
+               QStringLiteral("99"), QStringLiteral("RC 1"), QStringLiteral("b.ng") }
+        << QStringList { QStringLiteral("12 Road"), QStringLiteral("a@b.ng"),
+               QStringLiteral("TIN: 99"), QStringLiteral("CAC: RC 1"),
+               QStringLiteral("Website: b.ng") };
 }
 
 void TestPageTexts::contact_lines()

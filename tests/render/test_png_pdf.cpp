@@ -63,7 +63,8 @@ QByteArray png_idat(const QByteArray &png)
     qsizetype pos = 8;
     while (pos + 12 <= png.size()) {
         const auto *p = reinterpret_cast<const uchar *>(png.constData() + pos);
-        const quint32 length = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
+        const quint32 length
+            = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
         if (png.mid(pos + 4, 4) == "IDAT")
             idat += png.mid(pos + 8, length);
         pos += 12 + length;
@@ -74,7 +75,7 @@ QByteArray png_idat(const QByteArray &png)
 QByteArray inflate_all(const std::string &compressed)
 {
     QByteArray out;
-    z_stream zs{};
+    z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
         return {};
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
@@ -108,7 +109,8 @@ QImage unfilter_rgb(const QByteArray &filtered, int width, int height)
     QImage image(width, height, QImage::Format_RGB888);
     QByteArray previous(row_bytes, '\0');
     for (int y = 0; y < height; ++y) {
-        const auto *in = reinterpret_cast<const uchar *>(filtered.constData()) + qsizetype(y) * (row_bytes + 1);
+        const auto *in = reinterpret_cast<const uchar *>(filtered.constData())
+            + qsizetype(y) * (row_bytes + 1);
         const int type = in[0];
         ++in;
         uchar *out = image.scanLine(y);
@@ -119,12 +121,23 @@ QImage unfilter_rgb(const QByteArray &filtered, int width, int height)
             const int c = i >= bpp ? up[i - bpp] : 0;
             int predicted = 0;
             switch (type) {
-            case 0: predicted = 0; break;
-            case 1: predicted = a; break;
-            case 2: predicted = b; break;
-            case 3: predicted = (a + b) / 2; break;
-            case 4: predicted = paeth(a, b, c); break;
-            default: return {};
+            case 0:
+                predicted = 0;
+                break;
+            case 1:
+                predicted = a;
+                break;
+            case 2:
+                predicted = b;
+                break;
+            case 3:
+                predicted = (a + b) / 2;
+                break;
+            case 4:
+                predicted = paeth(a, b, c);
+                break;
+            default:
+                return {};
             }
             out[i] = uchar(in[i] + predicted);
         }
@@ -146,8 +159,8 @@ QByteArray page_content(const QString &pdf_path)
     doc.processFile(pdf_path.toLocal8Bit().constData());
     QPDFPageObjectHelper page = QPDFPageDocumentHelper(doc).getAllPages().front();
     const auto content = page.getObjectHandle().getKey("/Contents").getStreamData();
-    return QByteArray(reinterpret_cast<const char *>(content->getBuffer()),
-                      qsizetype(content->getSize()))
+    return QByteArray(
+        reinterpret_cast<const char *>(content->getBuffer()), qsizetype(content->getSize()))
         .trimmed();
 }
 
@@ -167,7 +180,7 @@ bool write_file(const QString &path, const QByteArray &bytes)
 struct PdfImage {
     QImage pixels;
     std::string raw;
-    std::map<std::string, std::string> dict;   // key -> unparsed value
+    std::map<std::string, std::string> dict; // key -> unparsed value
     std::map<std::string, std::string> parms;
     std::string media_box;
     int pages = 0;
@@ -242,8 +255,8 @@ void TestPngPdf::png_keeps_colour_and_drops_alpha()
         for (int x = 0; x < source.width(); ++x)
             source.setPixelColor(x, y, QColor(x * 7, y * 50, 255 - x * 3));
     // Transparent or half-transparent pixels keep their colour: alpha is simply dropped.
-    const bool keeps_straight_colour = format != QImage::Format_ARGB32_Premultiplied
-        && format != QImage::Format_RGB888;
+    const bool keeps_straight_colour
+        = format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB888;
     if (keeps_straight_colour) {
         source.setPixelColor(3, 2, QColor(200, 100, 50, 0));
         source.setPixelColor(4, 2, QColor(10, 220, 130, 128));
@@ -263,8 +276,8 @@ void TestPngPdf::png_keeps_colour_and_drops_alpha()
             QCOMPARE(back.pixelColor(x, y), QColor(want.red(), want.green(), want.blue()));
         }
     const QByteArray bytes = read_file(path);
-    QCOMPARE(bytes[25], char(2));  // colour type: RGB
-    QCOMPARE(bytes[24], char(8));  // bit depth
+    QCOMPARE(bytes[25], char(2)); // colour type: RGB
+    QCOMPARE(bytes[24], char(8)); // bit depth
 }
 
 void TestPngPdf::png_holds_every_pixel_order_data()
@@ -342,20 +355,20 @@ void TestPngPdf::png_write_failures_are_reported()
     // A failing write leaves an earlier file of that name as it was.
     const QString existing = dir.filePath(QStringLiteral("keep.png"));
     QVERIFY(write_file(existing, "earlier"));
-    const PixelRows broken{page.constBits(), page.width(), page.height(), 3, PixelOrder::rgba};
+    const PixelRows broken { page.constBits(), page.width(), page.height(), 3, PixelOrder::rgba };
     QVERIFY(!write_png_rgb(existing, broken).ok());
     QCOMPARE(read_file(existing), QByteArray("earlier"));
 
     // The encoder's own refusal (wider than PNG readers accept) comes back as a reason too.
     const int too_wide = 2'000'000;
     const QByteArray row(qsizetype(too_wide) * 4, '\x7f');
-    const PixelRows wide{reinterpret_cast<const std::uint8_t *>(row.constData()), too_wide, 1,
-                         row.size(), PixelOrder::rgba};
+    const PixelRows wide { reinterpret_cast<const std::uint8_t *>(row.constData()), too_wide, 1,
+        row.size(), PixelOrder::rgba };
     const OutputFileResult refused = write_png_rgb(existing, wide);
     QVERIFY(!refused.ok());
     QVERIFY2(refused.error.startsWith(QStringLiteral("Could not encode the PNG image: "))
-                 && refused.error.size() > 35,
-             qPrintable(refused.error));
+            && refused.error.size() > 35,
+        qPrintable(refused.error));
     QCOMPARE(read_file(existing), QByteArray("earlier"));
 }
 
@@ -387,7 +400,8 @@ void TestPngPdf::pdf_holds_the_png_as_one_full_page()
     QCOMPARE(pdf.pixels, page.convertToFormat(QImage::Format_RGB888));
 
     // The image covers the page from corner to corner.
-    QCOMPARE(page_content(pdf_path), QByteArray("q 595.2756 0 0 841.8898 0.0000 0.0000 cm /Im0 Do Q"));
+    QCOMPARE(
+        page_content(pdf_path), QByteArray("q 595.2756 0 0 841.8898 0.0000 0.0000 cm /Im0 Do Q"));
 }
 
 void TestPngPdf::pdf_undoes_every_png_filter()
@@ -406,7 +420,8 @@ void TestPngPdf::pdf_undoes_every_png_filter()
     QVERIFY(wide.save(png_path, "PNG"));
     QVERIFY(save_image_as_pdf(png_path, pdf_path).ok());
     // 595.2756 / 1400 points per pixel; 700 rows are 297.6378 high, centred on 841.8898.
-    QCOMPARE(page_content(pdf_path), QByteArray("q 595.2756 0 0 297.6378 0.0000 272.1260 cm /Im0 Do Q"));
+    QCOMPARE(
+        page_content(pdf_path), QByteArray("q 595.2756 0 0 297.6378 0.0000 272.1260 cm /Im0 Do Q"));
 }
 
 void TestPngPdf::pdf_refuses_unusable_images_data()
@@ -466,11 +481,11 @@ void TestPngPdf::pdf_passes_qpdf_check()
     QVERIFY(write_png_rgb(png_path, sample_page()).ok());
     QVERIFY(save_image_as_pdf(png_path, pdf_path).ok());
     QProcess check;
-    check.start(qpdf, {QStringLiteral("--check"), pdf_path});
+    check.start(qpdf, { QStringLiteral("--check"), pdf_path });
     QVERIFY(check.waitForFinished(30000));
     const QByteArray output = check.readAllStandardOutput() + check.readAllStandardError();
-    QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
-             output.constData());
+    QVERIFY2(
+        check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0, output.constData());
     QVERIFY2(output.contains("No syntax or stream encoding errors"), output.constData());
 }
 
@@ -487,10 +502,10 @@ void TestPngPdf::pdf_renders_as_the_png()
     QVERIFY(write_png_rgb(png_path, page).ok());
     QVERIFY(save_image_as_pdf(png_path, pdf_path).ok());
     QProcess render;
-    render.start(renderer, {QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                            QStringLiteral("-scale-to-x"), QStringLiteral("1400"),
-                            QStringLiteral("-scale-to-y"), QStringLiteral("1980"), pdf_path,
-                            dir.filePath(QStringLiteral("rendered"))});
+    render.start(renderer,
+        { QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-scale-to-x"),
+            QStringLiteral("1400"), QStringLiteral("-scale-to-y"), QStringLiteral("1980"), pdf_path,
+            dir.filePath(QStringLiteral("rendered")) });
     QVERIFY(render.waitForFinished(60000));
     QCOMPARE(render.exitCode(), 0);
     const QImage rendered(dir.filePath(QStringLiteral("rendered.png")));
