@@ -46,6 +46,10 @@ void ReceiptApp::update_theme_dependent_widgets()
         { preview_doc_number, ThemedWidget::PreviewDocNumber },
         { preview_template, ThemedWidget::PreviewTemplate },
         { preview_notes, ThemedWidget::PreviewNotes },
+        { logo_hint_title, ThemedWidget::LogoHintTitle },
+        { logo_preview, ThemedWidget::LogoPreview },
+        { output_folder_label, ThemedWidget::FolderLabel },
+        { data_folder_label, ThemedWidget::FolderLabel },
     };
     for (const auto &[widget, kind] : widgets) {
         if (widget)
