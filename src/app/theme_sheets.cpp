@@ -210,3 +210,8 @@ QString card_accent(const QString &template_colour, Theme theme)
         QLatin1String(theme == Theme::Dark ? kPreviewBoxRows[0].dark : kPreviewBoxRows[0].light));
     return readable_on(QColor(template_colour), card).name();
 }
+
+QColor weekend_colour(Theme theme)
+{
+    return theme == Theme::Dark ? QColor(0xf8, 0x71, 0x71) : QColor(0xb9, 0x1c, 0x1c);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 enum class Theme { Light, Dark };
@@ -38,3 +39,6 @@ QString theme_button_caption(Theme theme);
 // The document type's colour on the preview card: the template's colour, or the nearest tint of
 // it that reads on the card in this look.
 QString card_accent(const QString &template_colour, Theme theme);
+
+// Saturdays and Sundays in the date field's calendar: a red that reads in this look.
+QColor weekend_colour(Theme theme);

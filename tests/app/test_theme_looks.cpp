@@ -1,6 +1,8 @@
 #include <QAbstractItemDelegate>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -11,6 +13,7 @@
 #include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextCharFormat>
 
 #include "app/contrast.h"
 #include "app/receipt_app.h"
@@ -207,6 +210,19 @@ void ThemeLooksTest::dark_texts_read_at_aa_data()
         own(app->preview_logo, "", "background-color"));
     row("card notes", own(app->preview_notes, "", "color"),
         own(app->preview_notes, "", "background-color"));
+    const char *calendar = "QCalendarWidget QAbstractItemView";
+    const QColor days = in_window(calendar, "background-color");
+    row("calendar days", in_window(calendar, "color"), days);
+    row("calendar weekday names", in_window(calendar, "color"),
+        in_window(calendar, "alternate-background-color"));
+    row("calendar month and year", in_window("QCalendarWidget QToolButton", "color"),
+        in_window("QCalendarWidget QWidget#qt_calendar_navigationbar", "background-color"));
+    row("calendar chosen day", in_window(calendar, "selection-color"),
+        in_window(calendar, "selection-background-color"));
+    const QTextCharFormat sunday = app->date_input->calendarWidget()->weekdayTextFormat(Qt::Sunday);
+    row("calendar weekends", sunday.foreground().color(), days);
+    row("calendar weekend names", sunday.foreground().color(),
+        in_window(calendar, "alternate-background-color"));
     for (const char *name : { "Classic Blue", "Minimal Clean", "Premium Corporate" }) {
         app->template_selector_input->setCurrentText(QLatin1String(name));
         row(qPrintable(QStringLiteral("card document type, ") + QLatin1String(name)),
