@@ -18,6 +18,7 @@
 
 #include "app/form_widgets.h"
 #include "app/wheel_guard.h"
+#include "app/wrapping_row_layout.h"
 #include "model/currency.h"
 
 // The left column: business, customer and logo boxes.
@@ -90,7 +91,8 @@ QWidget *ReceiptApp::build_customer_box()
     customer_phone_input
         = line_edit(QStringLiteral("Enter customer phone (e.g. 08012345678)"), box);
 
-    auto *customer_buttons = new QHBoxLayout;
+    auto *customer_buttons = new WrappingRowLayout;
+    customer_buttons->setSpacing(10);
     save_customer_btn = secondary_button(QStringLiteral("Save Customer"), box);
     delete_customer_btn = secondary_button(QStringLiteral("Delete Customer"), box);
     customer_buttons->addWidget(save_customer_btn);
@@ -146,7 +148,8 @@ QWidget *ReceiptApp::build_customer_box()
 QWidget *ReceiptApp::build_logo_box()
 {
     auto *box = new QGroupBox(QStringLiteral("Business Logo"));
-    box->setMaximumHeight(180);
+    // As tall as the whole logo frame with the look's margins, and no taller.
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QHBoxLayout(box);
     layout->setSpacing(14);
 

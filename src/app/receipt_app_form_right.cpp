@@ -18,6 +18,8 @@
 
 #include "app/form_widgets.h"
 #include "app/receipt_table_delegate.h"
+#include "app/wrapping_label.h"
+#include "app/wrapping_row_layout.h"
 #include "storage/folders.h"
 
 // The right column (items, totals, actions, preview) and the utility bar under the form.
@@ -98,7 +100,7 @@ QWidget *ReceiptApp::build_actions_box()
     auto *layout = new QVBoxLayout(box);
     layout->setSpacing(10);
 
-    auto *primary_row = new QHBoxLayout;
+    auto *primary_row = new WrappingRowLayout;
     primary_row->setSpacing(10);
     generate_btn = new QPushButton(QStringLiteral("Generate Receipt"), box);
     generate_btn->setStyleSheet(
@@ -116,7 +118,7 @@ QWidget *ReceiptApp::build_actions_box()
         primary_row->addWidget(button);
     layout->addLayout(primary_row);
 
-    auto *tools_row = new QHBoxLayout;
+    auto *tools_row = new WrappingRowLayout;
     tools_row->setSpacing(10);
     open_folder_btn = secondary_button(QStringLiteral("Open Output Folder"), box);
     connect(open_folder_btn, &QPushButton::clicked, this, [this] { open_output_folder(); });
@@ -133,20 +135,22 @@ QWidget *ReceiptApp::build_actions_box()
     layout->addLayout(tools_row);
 
     const QString folder_look = QStringLiteral("font-size: 11px; color: #64748b;");
-    output_folder_label
-        = new QLabel(QStringLiteral("Output Folder: ") + absolute_folder_text(output_folder), box);
+    // A folder path may be one long word; these labels break it rather than widen the column.
+    output_folder_label = new WrappingLabel(box);
+    output_folder_label->setText(
+        QStringLiteral("Output Folder: ") + absolute_folder_text(output_folder));
     output_folder_label->setTextFormat(Qt::PlainText); // a folder name is never markup
     output_folder_label->setWordWrap(true);
     output_folder_label->setStyleSheet(folder_look);
-    data_folder_label
-        = new QLabel(QStringLiteral("Data Folder: ") + absolute_folder_text(data_folder), box);
+    data_folder_label = new WrappingLabel(box);
+    data_folder_label->setText(QStringLiteral("Data Folder: ") + absolute_folder_text(data_folder));
     data_folder_label->setTextFormat(Qt::PlainText);
     data_folder_label->setWordWrap(true);
     data_folder_label->setStyleSheet(folder_look);
     layout->addWidget(output_folder_label);
     layout->addWidget(data_folder_label);
 
-    auto *support_row = new QHBoxLayout;
+    auto *support_row = new WrappingRowLayout;
     support_row->setSpacing(10);
     support_btn = new QPushButton(QStringLiteral("\U0001F4AC Contact Support"), box);
     connect(support_btn, &QPushButton::clicked, this, [this] { open_whatsapp(); });
@@ -173,19 +177,22 @@ QWidget *ReceiptApp::build_preview_box()
     preview_logo = new QLabel(preview_box_ref);
     preview_logo->setFixedSize(120, 80);
     preview_logo->setAlignment(Qt::AlignCenter);
-    preview_business_name = new QLabel(preview_box_ref);
-    preview_business_name->setAlignment(Qt::AlignCenter);
-    preview_tagline = new QLabel(preview_box_ref);
-    preview_tagline->setAlignment(Qt::AlignCenter);
-    preview_tagline->setWordWrap(true);
+    // The card's texts fit the card whatever is typed: long ones wrap, and past a few lines end
+    // in an ellipsis, so the columns never move while typing.
+    const auto card_text = [this](Qt::Alignment alignment, int line_limit) {
+        auto *label = new WrappingLabel(preview_box_ref);
+        label->setAlignment(alignment);
+        label->set_line_limit(line_limit);
+        return label;
+    };
+    preview_business_name = card_text(Qt::AlignCenter, 2);
+    preview_tagline = card_text(Qt::AlignCenter, 2);
     preview_doc_type = new QLabel(preview_box_ref);
     preview_doc_type->setAlignment(Qt::AlignCenter);
-    preview_customer = new QLabel(preview_box_ref);
-    preview_customer->setWordWrap(true);
-    preview_doc_number = new QLabel(preview_box_ref);
-    preview_template = new QLabel(preview_box_ref);
-    preview_notes = new QLabel(preview_box_ref);
-    preview_notes->setWordWrap(true);
+    preview_customer = card_text(Qt::AlignLeft | Qt::AlignVCenter, 2);
+    preview_doc_number = card_text(Qt::AlignLeft | Qt::AlignVCenter, 1);
+    preview_template = card_text(Qt::AlignLeft | Qt::AlignVCenter, 2);
+    preview_notes = card_text(Qt::AlignLeft | Qt::AlignVCenter, 6);
 
     layout->addWidget(preview_logo, 0, Qt::AlignHCenter);
     for (QLabel *label : { preview_business_name, preview_tagline, preview_doc_type,
