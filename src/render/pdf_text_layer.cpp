@@ -172,16 +172,8 @@ QPDFObjectHandle make_type0_font(QPDF &pdf, const FaceUse &face, const SizeUse &
 
 } // namespace
 
-std::string flate_bytes(std::string_view bytes)
-{
-    // qCompress prefixes the length in four bytes; what follows is a plain zlib stream.
-    const QByteArray packed
-        = qCompress(reinterpret_cast<const uchar *>(bytes.data()), qsizetype(bytes.size()), 6);
-    return std::string(packed.constData() + 4, static_cast<std::size_t>(packed.size() - 4));
-}
-
 PdfTextLayer build_text_layer(
-    QPDF &pdf, const std::vector<DrawnText> &texts, const PdfPlacement &placement)
+    QPDF &pdf, const std::vector<DrawnText> &texts, const PdfPlacement &placement, PdfFlate &flate)
 {
     PdfTextLayer layer;
     layer.fonts = QPDFObjectHandle::newDictionary();
@@ -214,14 +206,14 @@ PdfTextLayer build_text_layer(
             + (face.subset->postscript_name.empty() ? std::string("Font")
                                                     : face.subset->postscript_name);
         QPDFObjectHandle file = pdf.newStream();
-        file.replaceStreamData(flate_bytes(std::string_view(face.subset->bytes.constData(),
+        file.replaceStreamData(flate.compress(std::string_view(face.subset->bytes.constData(),
                                    std::size_t(face.subset->bytes.size()))),
             QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
         file.getDict().replaceKey(
             "/Length1", QPDFObjectHandle::newInteger(face.subset->bytes.size()));
         face.font_file = file;
         face.to_unicode = pdf.newStream();
-        face.to_unicode.replaceStreamData(flate_bytes(to_unicode_cmap(face)),
+        face.to_unicode.replaceStreamData(flate.compress(to_unicode_cmap(face)),
             QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     }
 

@@ -19,9 +19,9 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "render/pdf_flate.h"
 #include "render/text.h"
 
 // Where the page picture lies on the PDF page.
@@ -37,11 +37,5 @@ struct PdfTextLayer {
     QPDFObjectHandle fonts; // the /Font resource dictionary
 };
 
-// Bytes Flate-compressed for a stream that the writer leaves as given.
-std::string flate_bytes(std::string_view bytes);
-
-// Bytes Flate-compressed for a stream that the writer leaves as given.
-std::string flate_bytes(std::string_view bytes);
-
 PdfTextLayer build_text_layer(
-    QPDF &pdf, const std::vector<DrawnText> &texts, const PdfPlacement &placement);
+    QPDF &pdf, const std::vector<DrawnText> &texts, const PdfPlacement &placement, PdfFlate &flate);

@@ -182,8 +182,9 @@ QByteArray build_pdf(const PngStream &png, const PdfContents &contents)
     parms.replaceKey("/Columns", QPDFObjectHandle::newInteger(png.width));
     image.replaceStreamData(png.idat, QPDFObjectHandle::newName("/FlateDecode"), parms);
 
+    PdfFlate flate;
     const PdfTextLayer layer = build_text_layer(
-        pdf, contents.texts, { left, bottom, scale, static_cast<int>(png.height) });
+        pdf, contents.texts, { left, bottom, scale, static_cast<int>(png.height) }, flate);
     const std::string content = "q " + number_text(drawn_width) + " 0 0 "
         + number_text(drawn_height) + " " + number_text(left) + " " + number_text(bottom)
         + " cm /Im0 Do Q\n" + layer.content;
@@ -193,7 +194,7 @@ QByteArray build_pdf(const PngStream &png, const PdfContents &contents)
             content, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
     } else {
         // The text layer's operators shrink about fivefold.
-        contents_stream.replaceStreamData(flate_bytes(content),
+        contents_stream.replaceStreamData(flate.compress(content),
             QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     }
 
