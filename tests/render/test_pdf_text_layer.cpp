@@ -205,6 +205,39 @@ QString save(const QTemporaryDir &dir, const QByteArray &bytes, const QString &n
     return path;
 }
 
+// A made PDF in a folder of its own, for the tools to read.
+struct SavedPdf {
+    explicit SavedPdf(const ReceiptPageData &data, PdfContents contents = {})
+        : made(make_pdf(data, std::move(contents)))
+        , path(save(dir, made.pdf, QStringLiteral("page.pdf")))
+    {
+    }
+    QTemporaryDir dir;
+    MadePdf made;
+    QString path;
+};
+
+// The words pdftotext reads, in the content's order (-raw), which is the page's reading order.
+QStringList raw_words(const QString &pdftotext, const QString &path)
+{
+    int code = -1;
+    const QString text = QString::fromUtf8(run(pdftotext,
+        { QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+            QStringLiteral("-") },
+        &code));
+    if (code != 0)
+        return { QStringLiteral("<pdftotext failed>") };
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+QStringList words_of(const std::vector<DrawnText> &texts)
+{
+    QStringList words;
+    for (const Word &word : drawn_words(texts))
+        words << word.text;
+    return words;
+}
+
 } // namespace
 
 class TestPdfTextLayer : public QObject {
@@ -223,6 +256,7 @@ private slots:
     void pdf_passes_qpdf_check_data() { golden_forms(); }
     void pdf_passes_qpdf_check();
     void characters_without_a_glyph_are_left_out();
+    void built_in_font_is_laid_too();
     void layer_stays_small();
     void metadata_reads_back();
     void pdf_dates_carry_the_offset_data();
@@ -302,23 +336,9 @@ void TestPdfTextLayer::layer_reads_back_every_text_in_order()
     const QString pdftotext = tool("pdftotext");
     if (pdftotext.isEmpty())
         QSKIP("pdftotext is not installed");
-    const MadePdf made = make_pdf(data);
-    QVERIFY(!made.pdf.isEmpty());
-    QTemporaryDir dir;
-    const QString path = save(dir, made.pdf, QStringLiteral("page.pdf"));
-    int code = -1;
-    // -raw keeps the content's order, which is the page's reading order.
-    const QString text = QString::fromUtf8(run(pdftotext,
-        { QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
-            QStringLiteral("-") },
-        &code));
-    QCOMPARE(code, 0);
-    QStringList expected;
-    for (const Word &word : drawn_words(made.texts))
-        expected << word.text;
-    const QStringList read
-        = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    QCOMPARE(read, expected);
+    const SavedPdf saved(data);
+    QVERIFY(!saved.made.pdf.isEmpty());
+    QCOMPARE(raw_words(pdftotext, saved.path), words_of(saved.made.texts));
 }
 
 void TestPdfTextLayer::word_boxes_lie_on_the_drawn_words()
@@ -327,9 +347,9 @@ void TestPdfTextLayer::word_boxes_lie_on_the_drawn_words()
     const QString pdftotext = tool("pdftotext");
     if (pdftotext.isEmpty())
         QSKIP("pdftotext is not installed");
-    const MadePdf made = make_pdf(data);
-    QTemporaryDir dir;
-    const QString path = save(dir, made.pdf, QStringLiteral("page.pdf"));
+    const SavedPdf saved(data);
+    const MadePdf &made = saved.made;
+    const QString &path = saved.path;
     const QString html = QString::fromUtf8(run(pdftotext,
         { QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
             QStringLiteral("-") }));
@@ -379,17 +399,17 @@ void TestPdfTextLayer::pdf_still_shows_the_png_pixels()
     const QString renderer = tool("pdftocairo");
     if (renderer.isEmpty())
         QSKIP("pdftocairo is not installed");
-    const MadePdf made = make_pdf(data);
-    QTemporaryDir dir;
-    const QString path = save(dir, made.pdf, QStringLiteral("page.pdf"));
+    const SavedPdf saved(data);
+    const MadePdf &made = saved.made;
+    const QString &path = saved.path;
     int code = -1;
     run(renderer,
         { QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-scale-to-x"),
             QStringLiteral("1400"), QStringLiteral("-scale-to-y"), QStringLiteral("1980"), path,
-            dir.filePath(QStringLiteral("rendered")) },
+            saved.dir.filePath(QStringLiteral("rendered")) },
         &code);
     QCOMPARE(code, 0);
-    const QImage rendered = QImage(dir.filePath(QStringLiteral("rendered.png")))
+    const QImage rendered = QImage(saved.dir.filePath(QStringLiteral("rendered.png")))
                                 .convertToFormat(QImage::Format_RGB888);
     QCOMPARE(rendered.size(), made.pixels.size());
     for (int y = 0; y < rendered.height(); ++y) {
@@ -410,9 +430,8 @@ void TestPdfTextLayer::pdf_passes_qpdf_check()
     contents.metadata.title = QStringLiteral("INVOICE INV-0001 \u2013 Ada Okafor");
     contents.attachments.push_back(
         attachment(QStringLiteral("ledgerine-document.json"), QByteArray("{\"version\": 1}")));
-    const MadePdf made = make_pdf(data, contents);
-    QTemporaryDir dir;
-    const QString path = save(dir, made.pdf, QStringLiteral("page.pdf"));
+    const SavedPdf saved(data, contents);
+    const QString &path = saved.path;
     int code = -1;
     const QByteArray output = run(qpdf, { QStringLiteral("--check"), path }, &code);
     QVERIFY2(code == 0, output.constData());
@@ -425,28 +444,39 @@ void TestPdfTextLayer::characters_without_a_glyph_are_left_out()
     // Liberation Sans has no Chinese and no emoji: the page draws its missing-glyph boxes, and
     // the layer keeps the rest of the line in place.
     ReceiptPageData data = minimal_receipt();
-    data.customer_name = QStringLiteral("Li \u4e2d\u6587 Wei \U0001F600 Zoë");
-    const MadePdf made = make_pdf(data);
-    QVERIFY(!made.pdf.isEmpty());
+    data.customer_name = QStringLiteral("Li \u4e2d\u6587 Wei \U0001F600 Zo\u00eb");
+    const SavedPdf saved(data);
+    QVERIFY(!saved.made.pdf.isEmpty());
     const QString pdftotext = tool("pdftotext");
     if (pdftotext.isEmpty())
         QSKIP("pdftotext is not installed");
-    QTemporaryDir dir;
-    const QString path = save(dir, made.pdf, QStringLiteral("page.pdf"));
-    const QString text = QString::fromUtf8(run(pdftotext,
-        { QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
-            QStringLiteral("-") }));
-    QVERIFY2(text.contains(QStringLiteral("Li")) && text.contains(QStringLiteral("Wei"))
-            && text.contains(QStringLiteral("Zoë")),
-        qPrintable(text));
-    QVERIFY(!text.contains(QChar(0x4e2d)));
-    QVERIFY(!text.contains(QStringLiteral("\U0001F600")));
+    const QStringList words = raw_words(pdftotext, saved.path);
+    const qsizetype at = words.indexOf(QStringLiteral("Li"));
+    QVERIFY2(at >= 0, qPrintable(words.join(QLatin1Char(' '))));
+    QCOMPARE(words.mid(at, 3),
+        QStringList({ QStringLiteral("Li"), QStringLiteral("Wei"), QStringLiteral("Zo\u00eb") }));
     const QString qpdf = tool("qpdf");
     if (!qpdf.isEmpty()) {
         int code = -1;
-        const QByteArray output = run(qpdf, { QStringLiteral("--check"), path }, &code);
+        const QByteArray output = run(qpdf, { QStringLiteral("--check"), saved.path }, &code);
         QVERIFY2(code == 0, output.constData());
     }
+}
+
+void TestPdfTextLayer::built_in_font_is_laid_too()
+{
+    // With no font file to be found, the page is set in the compiled-in font, and the layer
+    // embeds a subset of those bytes.
+    const QString pdftotext = tool("pdftotext");
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext is not installed");
+    QTemporaryDir empty;
+    QVERIFY(QDir::setCurrent(empty.path()));
+    const SavedPdf saved(naira_invoice());
+    QVERIFY(QDir::setCurrent(work_.path()));
+    QVERIFY(!saved.made.texts.empty());
+    QVERIFY(saved.made.texts.front().font.is_builtin());
+    QCOMPARE(raw_words(pdftotext, saved.path), words_of(saved.made.texts));
 }
 
 void TestPdfTextLayer::layer_stays_small()
@@ -471,9 +501,9 @@ void TestPdfTextLayer::metadata_reads_back()
     contents.metadata.created = QDateTime(QDate(2025, 3, 5), QTime(14, 30, 7), QTimeZone(3600));
     contents.attachments.push_back(
         attachment(QStringLiteral("ledgerine-document.json"), QByteArray("{\"version\": 1}")));
-    const MadePdf made = make_pdf(naira_invoice(), contents);
-    QTemporaryDir dir;
-    const QString path = save(dir, made.pdf, QStringLiteral("page.pdf"));
+    const SavedPdf saved(naira_invoice(), contents);
+    const MadePdf &made = saved.made;
+    const QString &path = saved.path;
 
     const QString info = QString::fromUtf8(run(pdfinfo,
         { QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-isodates"), path }));
