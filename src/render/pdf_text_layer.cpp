@@ -135,13 +135,22 @@ QPDFObjectHandle make_type0_font(QPDF &pdf, const FaceUse &face, const SizeUse &
     descriptor.replaceKey("/StemV", QPDFObjectHandle::newInteger(80));
     descriptor.replaceKey("/FontFile2", face.font_file);
 
+    // Runs of consecutive glyphs share one list: "c [w1 w2 ...]".
     QPDFObjectHandle widths = QPDFObjectHandle::newArray();
+    QPDFObjectHandle run;
+    unsigned next = 0;
     for (const auto &[glyph, advance] : size.advances) {
-        widths.appendItem(QPDFObjectHandle::newInteger(glyph));
-        QPDFObjectHandle one = QPDFObjectHandle::newArray();
-        one.appendItem(QPDFObjectHandle::newReal(number(advance * 1000.0 / px, 3)));
-        widths.appendItem(one);
+        if (!run.isArray() || glyph != next) {
+            if (run.isArray())
+                widths.appendItem(run);
+            widths.appendItem(QPDFObjectHandle::newInteger(glyph));
+            run = QPDFObjectHandle::newArray();
+        }
+        run.appendItem(QPDFObjectHandle::newReal(number(advance * 1000.0 / px, 3)));
+        next = glyph + 1;
     }
+    if (run.isArray())
+        widths.appendItem(run);
 
     QPDFObjectHandle system_info = QPDFObjectHandle::newDictionary();
     system_info.replaceKey("/Registry", QPDFObjectHandle::newString("Adobe"));
