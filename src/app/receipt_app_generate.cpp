@@ -205,7 +205,13 @@ void ReceiptApp::generate_receipt()
             return;
         }
         // Made from the PNG file as written, not from the page in memory.
-        if (const OutputFileResult pdf = save_image_as_pdf(paths.png, paths.pdf); !pdf.ok()) {
+        const FileBytes png_bytes = read_file_bytes(paths.png);
+        const Result<QByteArray> pdf_bytes = png_bytes.read
+            ? encode_pdf(png_bytes.bytes)
+            : Result<QByteArray>(Failure { png_bytes.error });
+        const OutputFileResult pdf = pdf_bytes ? save_output_file(paths.pdf, *pdf_bytes)
+                                               : OutputFileResult::failure(pdf_bytes.error());
+        if (!pdf.ok()) {
             fail(QStringLiteral("The PDF file could not be written: ") + pdf.error
                 + QStringLiteral("\nThe PNG was saved to:\n") + paths.png);
             return;
