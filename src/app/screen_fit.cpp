@@ -55,7 +55,8 @@ private:
             return;
         const WindowSizes sizes
             = window_sizes_for(screen->availableGeometry().size(), frame_of(window_));
-        window_.setMinimumSize(sizes.minimum);
+        if (window_.minimumSize() != sizes.minimum)
+            window_.setMinimumSize(sizes.minimum);
         if (bound_size && !(window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
             window_.resize(
                 window_.isVisible() ? window_.size().boundedTo(sizes.normal) : sizes.normal);
