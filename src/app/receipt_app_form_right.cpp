@@ -135,17 +135,14 @@ QWidget *ReceiptApp::build_actions_box()
     layout->addLayout(tools_row);
 
     const QString folder_look = QStringLiteral("font-size: 11px; color: #64748b;");
-    // A folder path may be one long word; these labels break it rather than widen the column.
+    // Plain text, never markup; a folder path may be one long word, which these labels break
+    // rather than widen the column.
     output_folder_label = new WrappingLabel(box);
     output_folder_label->setText(
         QStringLiteral("Output Folder: ") + absolute_folder_text(output_folder));
-    output_folder_label->setTextFormat(Qt::PlainText); // a folder name is never markup
-    output_folder_label->setWordWrap(true);
     output_folder_label->setStyleSheet(folder_look);
     data_folder_label = new WrappingLabel(box);
     data_folder_label->setText(QStringLiteral("Data Folder: ") + absolute_folder_text(data_folder));
-    data_folder_label->setTextFormat(Qt::PlainText);
-    data_folder_label->setWordWrap(true);
     data_folder_label->setStyleSheet(folder_look);
     layout->addWidget(output_folder_label);
     layout->addWidget(data_folder_label);
