@@ -1,8 +1,10 @@
 #include "app/wrapping_label.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
+#include <QToolTip>
 
 namespace {
 
@@ -51,16 +53,21 @@ int WrappingLabel::height_of(int line_count) const
 int WrappingLabel::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
-    const int text_width = width - margins.left() - margins.right() - 2 * margin();
-    return height_of(static_cast<int>(lines_for(text_width).size()));
+    const int room = width - margins.left() - margins.right() - 2 * margin();
+    return height_of(static_cast<int>(lines_for(room).shown.size()));
 }
 
-QStringList WrappingLabel::lines_for(int text_width) const
+int WrappingLabel::text_width() const
+{
+    return contentsRect().width() - 2 * margin();
+}
+
+WrappingLabel::Lines WrappingLabel::lines_for(int room) const
 {
     QString text = QLabel::text();
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    if (text.isEmpty() || text_width <= 0)
-        return { text };
+    if (text.isEmpty() || room <= 0)
+        return { { text } };
 
     QTextLayout layout(text, font());
     QTextOption option;
@@ -71,7 +78,7 @@ QStringList WrappingLabel::lines_for(int text_width) const
     bool cut = false;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(text_width);
+        line.setLineWidth(room);
         if (line_limit_ > 0 && lines.size() == line_limit_) {
             cut = true;
             break;
@@ -85,12 +92,30 @@ QStringList WrappingLabel::lines_for(int text_width) const
     layout.endLayout();
 
     if (cut && !lines.isEmpty()) {
-        // The last shown line carries on with the rest of the text, cut with an ellipsis.
+        // The last shown line carries on up to its own line break, cut with an ellipsis; one
+        // that ends at a line break is marked all the same.
+        const QFontMetrics metrics = fontMetrics();
         QString rest = text.mid(last_start);
-        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-        lines.back() = fontMetrics().elidedText(rest, Qt::ElideRight, text_width);
+        if (const qsizetype hard_break = rest.indexOf(QChar::LineSeparator); hard_break >= 0)
+            rest.truncate(hard_break);
+        QString shown = metrics.elidedText(rest, Qt::ElideRight, room);
+        if (shown == rest)
+            shown = metrics.elidedText(rest + QChar(0x2026), Qt::ElideRight, room);
+        lines.back() = shown;
     }
-    return lines;
+    return { lines, cut };
+}
+
+bool WrappingLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (lines_for(text_width()).cut)
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 void WrappingLabel::paintEvent(QPaintEvent *)
@@ -98,7 +123,7 @@ void WrappingLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     drawFrame(&painter);
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    const QStringList lines = lines_for(area.width());
+    const QStringList lines = lines_for(text_width()).shown;
     const QFontMetrics metrics = fontMetrics();
     const int block
         = metrics.height() + (static_cast<int>(lines.size()) - 1) * metrics.lineSpacing();

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include "app/receipt_app.h"
 #include "app/screen_fit.h"
@@ -249,13 +251,16 @@ void LayoutTest::card_texts_wrap_within_their_width_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("line_limit");
     QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("cut");
 
     // The label has room for ten W a line.
-    QTest::newRow("short text") << QStringLiteral("WWW WW") << 2 << 1;
-    QTest::newRow("words wrap") << QStringLiteral("WWWW WWWW WWWW WWWW") << 0 << 2;
-    QTest::newRow("one long word breaks anywhere") << QString(40, QLatin1Char('W')) << 0 << 4;
-    QTest::newRow("cut at the line limit") << QString(40, QLatin1Char('W')) << 2 << 2;
-    QTest::newRow("line breaks kept") << QStringLiteral("A\nB\nC") << 0 << 3;
+    QTest::newRow("short text") << QStringLiteral("WWW WW") << 2 << 1 << false;
+    QTest::newRow("words wrap") << QStringLiteral("WWWW WWWW WWWW WWWW") << 0 << 2 << false;
+    QTest::newRow("one long word breaks anywhere")
+        << QString(40, QLatin1Char('W')) << 0 << 4 << false;
+    QTest::newRow("cut at the line limit") << QString(40, QLatin1Char('W')) << 2 << 2 << true;
+    QTest::newRow("line breaks kept") << QStringLiteral("A\nB\nC") << 0 << 3 << false;
+    QTest::newRow("line breaks past the limit") << QStringLiteral("A\nB\nC") << 2 << 2 << true;
 }
 
 void LayoutTest::card_texts_wrap_within_their_width()
@@ -263,6 +268,7 @@ void LayoutTest::card_texts_wrap_within_their_width()
     QFETCH(QString, text);
     QFETCH(int, line_limit);
     QFETCH(int, lines);
+    QFETCH(bool, cut);
 
     WrappingLabel label;
     label.set_line_limit(line_limit);
@@ -275,7 +281,17 @@ void LayoutTest::card_texts_wrap_within_their_width()
 
     const QFontMetrics metrics = label.fontMetrics();
     const int width = metrics.horizontalAdvance(QString(10, QLatin1Char('W'))) + 2;
-    QCOMPARE(label.heightForWidth(width), metrics.height() + (lines - 1) * metrics.lineSpacing());
+    const int height = metrics.height() + (lines - 1) * metrics.lineSpacing();
+    QCOMPARE(label.heightForWidth(width), height);
+
+    // Only a cut text offers itself whole as a tool tip.
+    label.resize(width, height);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), label.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&label, &hover);
+    QCOMPARE(QToolTip::text(), cut ? text : QString());
+    QToolTip::hideText();
 }
 
 void LayoutTest::logo_frame_inside_its_box_data()
