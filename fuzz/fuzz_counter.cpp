@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "fuzz_support.h"
-#include "model/document_number.h"
+#include "storage/counter_file.h"
 #include "model/number_reading.h"
 
 namespace {

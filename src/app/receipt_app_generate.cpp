@@ -21,6 +21,8 @@
 #include "render/pdf_writer.h"
 #include "render/png_writer.h"
 #include "render/receipt_page.h"
+#include "storage/atomic_file.h"
+#include "storage/bounded_read.h"
 #include "storage/folders.h"
 #include "storage/history.h"
 
@@ -200,13 +202,22 @@ void ReceiptApp::generate_receipt()
         }
         const OutputPaths paths = free_output_paths(folder, stamp);
 
-        if (const OutputFileResult png = write_png_rgb(paths.png, canvas.image()); !png.ok()) {
-            fail(QStringLiteral("The PNG file could not be written: ") + png.error);
+        // Each file is made new, never over an existing one, and the PDF comes from the PNG
+        // file as written, not from the page in memory.
+        const Result<QByteArray> png = encode_png_rgb(canvas.image());
+        const Status png_saved
+            = png ? create_file_exclusively(paths.png, *png) : Failure { png.error() };
+        if (!png_saved) {
+            fail(QStringLiteral("The PNG file could not be written: ") + png_saved.error());
             return;
         }
-        // Made from the PNG file as written, not from the page in memory.
-        if (const OutputFileResult pdf = save_image_as_pdf(paths.png, paths.pdf); !pdf.ok()) {
-            fail(QStringLiteral("The PDF file could not be written: ") + pdf.error
+        const BoundedRead png_file = read_regular_file(paths.png, kRecordsFileLimit);
+        const Result<QByteArray> pdf
+            = png_file.read ? pdf_bytes_from_png(png_file.bytes) : Failure { png_file.error };
+        const Status pdf_saved
+            = pdf ? create_file_exclusively(paths.pdf, *pdf) : Failure { pdf.error() };
+        if (!pdf_saved) {
+            fail(QStringLiteral("The PDF file could not be written: ") + pdf_saved.error()
                 + QStringLiteral("\nThe PNG was saved to:\n") + paths.png);
             return;
         }

@@ -132,7 +132,7 @@ void ReceiptApp::load_business_profile()
         prompter().critical(this, QStringLiteral("Load Error"),
             QStringLiteral("Could not load profile.\n") + reason);
     };
-    const JsonReadResult read = read_json_file(profile_file);
+    const JsonReadResult read = read_json_file(profile_file, kSmallFileLimit);
     if (!read.ok()) {
         load_error(read.error);
         return;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "model/amount_words.h"
-#include "model/document_number.h"
+#include "storage/counter_file.h"
 #include "model/money_text.h"
 #include "model/totals.h"
 

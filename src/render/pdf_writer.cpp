@@ -194,6 +194,20 @@ QByteArray build_pdf(const PngStream &png)
 
 } // namespace
 
+Result<QByteArray> pdf_bytes_from_png(const QByteArray &png_bytes)
+{
+    QString error;
+    const std::optional<PngStream> png = read_png_stream(png_bytes, error);
+    if (!png)
+        return Failure { error };
+    try {
+        return build_pdf(*png);
+    } catch (const std::exception &e) {
+        return Failure { QStringLiteral("Could not build the PDF: ")
+            + QString::fromLocal8Bit(e.what()) };
+    }
+}
+
 OutputFileResult save_image_as_pdf(const QString &image_path, const QString &pdf_path)
 {
     QFile image_file(image_path);
@@ -202,18 +216,8 @@ OutputFileResult save_image_as_pdf(const QString &image_path, const QString &pdf
     const QByteArray png_bytes = image_file.readAll();
     image_file.close();
 
-    QString error;
-    const std::optional<PngStream> png = read_png_stream(png_bytes, error);
-    if (!png)
-        return OutputFileResult::failure(error);
-
-    QByteArray pdf_bytes;
-    try {
-        pdf_bytes = build_pdf(*png);
-    } catch (const std::exception &e) {
-        return OutputFileResult::failure(
-            QStringLiteral("Could not build the PDF: ") + QString::fromLocal8Bit(e.what()));
-    }
-
-    return save_output_file(pdf_path, pdf_bytes);
+    const Result<QByteArray> pdf_bytes = pdf_bytes_from_png(png_bytes);
+    if (!pdf_bytes)
+        return OutputFileResult::failure(pdf_bytes.error());
+    return write_whole_file(pdf_path, *pdf_bytes);
 }

@@ -18,4 +18,7 @@
 inline constexpr double kA4WidthPoints = 595.2756;
 inline constexpr double kA4HeightPoints = 841.8898;
 
+// The PDF file's bytes for a PNG file's bytes; storage writes them.
+Result<QByteArray> pdf_bytes_from_png(const QByteArray &png_bytes);
+
 OutputFileResult save_image_as_pdf(const QString &image_path, const QString &pdf_path);

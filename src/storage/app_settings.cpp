@@ -11,7 +11,7 @@ namespace {
 // A settings file that is missing, unreadable, not JSON or not an object gives no settings.
 Json settings_in(const QString &path)
 {
-    JsonReadResult read = read_json_file(path);
+    JsonReadResult read = read_json_file(path, kSmallFileLimit);
     return read.ok() && read.value.is_object() ? std::move(read.value) : Json::object();
 }
 

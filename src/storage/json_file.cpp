@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "storage/atomic_file.h"
+#include "storage/bounded_read.h"
 
 namespace {
 
@@ -95,30 +97,15 @@ JsonReadResult parse_json_bytes(QByteArray bytes)
     return result;
 }
 
-FileBytes read_file_bytes(const QString &path)
+FileBytes read_file_bytes(const QString &path, qint64 limit)
 {
-    FileBytes file;
-    file.exists = QFileInfo::exists(path);
-    if (!file.exists)
-        return file;
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        file.error = source.errorString();
-        return file;
-    }
-    file.bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) {
-        file.error = source.errorString();
-        file.bytes.clear();
-        return file;
-    }
-    file.read = true;
-    return file;
+    BoundedRead read = read_regular_file(path, limit);
+    return { read.exists, read.read, std::move(read.bytes), std::move(read.error) };
 }
 
-JsonReadResult read_json_file(const QString &path)
+JsonReadResult read_json_file(const QString &path, qint64 limit)
 {
-    FileBytes file = read_file_bytes(path);
+    FileBytes file = read_file_bytes(path, limit);
     if (file.read)
         return parse_json_bytes(std::move(file.bytes));
     JsonReadResult result;
@@ -131,24 +118,7 @@ JsonReadResult read_json_file(const QString &path)
 
 WriteResult write_file_atomically(const QString &path, std::initializer_list<QByteArrayView> parts)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return { file.errorString() };
-    for (const QByteArrayView part : parts) {
-        if (file.write(part.data(), part.size()) != part.size()) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            return { reason };
-        }
-    }
-    if (!file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return { reason };
-    }
-    if (!file.commit())
-        return { file.errorString() };
-    return {};
+    return { save_file_atomically(path, parts).error() };
 }
 
 WriteResult write_file_atomically(const QString &path, const QByteArray &bytes)

@@ -19,7 +19,7 @@
 #include <functional>
 
 #include "app/receipt_app.h"
-#include "model/document_number.h"
+#include "storage/counter_file.h"
 #include "storage/json_file.h"
 #include "support_fixture.h"
 

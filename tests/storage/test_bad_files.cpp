@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "model/document_number.h"
+#include "storage/counter_file.h"
 #include "storage/app_settings.h"
 #include "storage/business_profile.h"
 #include "storage/customers.h"

@@ -21,7 +21,7 @@
 #include <map>
 #include <optional>
 
-#include "model/document_number.h"
+#include "storage/counter_file.h"
 #include "storage/business_profile.h"
 #include "storage/customers.h"
 #include "storage/history.h"
