@@ -1,11 +1,13 @@
 #include "app/receipt_app.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 
 #include <iterator>
 
 #include "storage/app_settings.h"
+#include "storage/data_folder_lock.h"
 #include "storage/folders.h"
 #include "storage/json_file.h"
 
@@ -58,6 +60,20 @@ void ReceiptApp::choose_data_folder()
         = prompter().choose_folder(this, QStringLiteral("Choose Data Folder"), data_folder);
     if (chosen.isEmpty())
         return;
+    // The new folder is claimed before anything moves to it; the old one is let go after.
+    const bool already_held = data_folder_lock_
+        && data_folder_lock_->folder() == QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+    if (!already_held) {
+        auto lock = DataFolderLock::take(chosen);
+        if (!lock) {
+            prompter().warning(this, QStringLiteral("Data Folder In Use"),
+                QStringLiteral("The data folder was not changed. Ledgerine is already open with "
+                               "this data folder in another window:\n")
+                    + chosen + QStringLiteral("\n\n") + lock.error());
+            return;
+        }
+        data_folder_lock_ = std::move(*lock);
+    }
     const QString old_files[] = { profile_file, history_file, customers_file };
     data_folder = chosen;
     make_folder(data_folder);
@@ -76,6 +92,21 @@ void ReceiptApp::choose_data_folder()
     data_folder_label->setText(QStringLiteral("Data Folder: ") + absolute_folder_text(data_folder));
     prompter().information(this, QStringLiteral("Data Folder Updated"),
         QStringLiteral("App data will now be stored in:\n") + chosen);
+}
+
+bool ReceiptApp::hold_data_folder()
+{
+    auto lock = DataFolderLock::take(data_folder);
+    if (lock) {
+        data_folder_lock_ = std::move(*lock);
+        return true;
+    }
+    prompter().warning(this, QStringLiteral("Ledgerine Is Already Open"),
+        QStringLiteral("Ledgerine is already open with the data folder:\n") + data_folder
+            + QStringLiteral("\n\nUse the window that is open; two windows on one data folder "
+                             "would overwrite each other's customers, history and numbers.\n\n")
+            + lock.error());
+    return false;
 }
 
 QString ReceiptApp::get_receipt_save_folder()
