@@ -103,6 +103,9 @@ QWidget *ReceiptApp::build_customer_box()
     amount_words_input = new QTextEdit(box);
     amount_words_input->setPlaceholderText(QStringLiteral("Amount in words"));
     amount_words_input->setFixedHeight(90);
+    // Plain text only: pasted HTML could name pictures (a pipe, /dev/zero) that the editor
+    // would try to load, and a receipt has no use for formatting.
+    amount_words_input->setAcceptRichText(false);
 
     account_name_input = line_edit(QStringLiteral("Enter account name (optional)"), box);
     account_number_input = line_edit(QStringLiteral("Enter account number (optional)"), box);
@@ -113,6 +116,7 @@ QWidget *ReceiptApp::build_customer_box()
         QStringLiteral("Optional receipt notes / terms.\nExample:\nGoods sold are not returnable.\n"
                        "No refund after payment.\nThank you for your patronage."));
     receipt_notes_input->setFixedHeight(90);
+    receipt_notes_input->setAcceptRichText(false);
 
     show_payment_details_checkbox
         = new QCheckBox(QStringLiteral("Show Payment Details on Receipt"), box);

@@ -181,6 +181,14 @@ void ReceiptApp::generate_receipt()
             prompter().warning(this, QStringLiteral("Invalid Number"), problem);
             return;
         }
+        if (const QString vat = vat_percent_input->text().trimmed();
+            !vat.isEmpty() && !std::isfinite(parse_float(vat))) {
+            prompter().warning(this, QStringLiteral("Invalid Number"),
+                QStringLiteral("The VAT % (%1) is not a usable number.\nPlease correct it and "
+                               "generate the receipt again.")
+                    .arg(vat));
+            return;
+        }
 
         // The totals as the form last computed them; they are not recomputed from the rows.
         page.subtotal = parse_float(subtotal_input->text());
