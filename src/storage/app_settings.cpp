@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "model/utf8_text.h"
 #include "storage/folders.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::optional<QString> trimmed_text(const Json &settings, const char *key)
     const auto found = settings.find(key);
     if (found == settings.end() || !found->is_string())
         return std::nullopt;
-    QString text = QString::fromStdString(found->get_ref<const std::string &>()).trimmed();
+    QString text = utf8_text(found->get_ref<const std::string &>()).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     return text;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "model/utf8_text.h"
 #include "storage/atomic_file.h"
 #include "storage/bounded_read.h"
 
@@ -166,10 +167,10 @@ KeptCopy keep_before_replacing(
 QString json_value_text(const Json &value)
 {
     if (value.is_string())
-        return QString::fromStdString(value.get_ref<const std::string &>());
+        return utf8_text(value.get_ref<const std::string &>());
     if (value.is_null())
         return {};
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return utf8_text(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 QString json_member_text(const Json &object, const char *key, const QString &fallback)
