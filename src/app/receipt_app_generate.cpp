@@ -198,7 +198,12 @@ void ReceiptApp::generate_receipt()
 
         if (!page_logo_cache_)
             page_logo_cache_ = std::make_shared<PageLogoCache>();
-        const Canvas canvas = draw_receipt_page(page, page_logo_cache_->logos_for(page.logo_path));
+        // A logo that is not a regular file, or too large, counts as one that cannot be read.
+        const BoundedRead logo = page.logo_path.isEmpty()
+            ? BoundedRead {}
+            : read_regular_file(page.logo_path, kLogoFileLimit);
+        const Canvas canvas = draw_receipt_page(
+            page, page_logo_cache_->logos_for_bytes(logo.read ? logo.bytes : QByteArray()));
 
         const QString stamp = clock().now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
         const QString folder = get_receipt_save_folder();
