@@ -20,3 +20,42 @@ template <typename Call> bool finishes_within(std::chrono::milliseconds deadline
     }).detach();
     return finished.wait_for(deadline) == std::future_status::ready;
 }
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+// For calls that must run on the test's own thread (widgets): when the guarded scope has not
+// ended by the deadline, the test program reports the hang and ends with a failure.
+class HangGuard {
+public:
+    HangGuard(std::chrono::milliseconds deadline, const char *what)
+        : watcher_([this, deadline, what] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!done_condition_.wait_for(lock, deadline, [this] { return done_; })) {
+                std::fprintf(stderr, "FAIL! : %s did not finish within the deadline\n", what);
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        })
+    {
+    }
+    ~HangGuard()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        done_condition_.notify_all();
+        watcher_.join();
+    }
+    HangGuard(const HangGuard &) = delete;
+    HangGuard &operator=(const HangGuard &) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_condition_;
+    bool done_ = false;
+    std::thread watcher_;
+};
