@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "app/kept_file_notice.h"
 #include "storage/app_settings.h"
 #include "storage/data_folder_lock.h"
 #include "storage/folders.h"
@@ -33,10 +34,18 @@ void ReceiptApp::load_app_settings()
 
 void ReceiptApp::save_app_settings()
 {
-    // Settings are a convenience: a folder without write access must not stand in the way of
-    // the action that changed them, so a failure is not reported.
-    ::save_app_settings(
-        { output_folder, data_folder, current_theme }, settings_file, kSettingsFileName);
+    // The action that changed the settings has happened; the user learns that it will not be
+    // remembered at the next start, and why. A damaged settings file is kept aside first.
+    const SettingsSaved saved = ::save_app_settings({ output_folder, data_folder, current_theme },
+        settings_file, kSettingsFileName, clock().now());
+    if (!saved.kept.path.isEmpty())
+        tell_kept_copy(prompter(), this, settings_file, saved.kept.path);
+    if (!saved.ok()) {
+        prompter().warning(this, QStringLiteral("Settings Not Saved"),
+            QStringLiteral("The settings (theme, output and data folder) were not saved and will "
+                           "not be remembered at the next start.\n")
+                + saved.error);
+    }
 }
 
 void ReceiptApp::choose_output_folder()
