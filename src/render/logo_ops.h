@@ -48,4 +48,8 @@ QSize fitted_logo_size(QSize image_size, QSize max_size);
 
 QImage fit_logo(const QImage &image, int max_width, int max_height);
 
+// fit_logo with the plain C++ kernels that processors without SSE2 run; the same result, so
+// that the tests can hold the two against each other on any machine.
+QImage fit_logo_portable(const QImage &image, int max_width, int max_height);
+
 QImage apply_opacity(const QImage &image, int opacity = 45);
