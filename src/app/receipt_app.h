@@ -84,6 +84,10 @@ public:
     void save_app_settings();
     void choose_output_folder();
     void choose_data_folder();
+    // Claims the data folder for this window: one data folder, one window. When another running
+    // window holds it, tells the user ("Ledgerine is already open...") and returns false, and no
+    // working window should open.
+    bool hold_data_folder();
     QString get_receipt_save_folder();
     QString get_archive_folder();
 
@@ -231,4 +235,5 @@ private:
     struct PreviewLogoCache;
     std::unique_ptr<PreviewLogoCache> preview_logo_cache_;
     std::shared_ptr<class PageLogoCache> page_logo_cache_; // the page's logo between generations
+    std::shared_ptr<class DataFolderLock> data_folder_lock_; // held from start-up on
 };

@@ -112,6 +112,9 @@ QWidget *ReceiptApp::build_customer_box()
     amount_words_input->setPlaceholderText(QStringLiteral("Amount in words"));
     amount_words_input->setFixedHeight(90);
     amount_words_input->setTabChangesFocus(true);
+    // Plain text only: pasted HTML could name pictures (a pipe, /dev/zero) that the editor
+    // would try to load, and a receipt has no use for formatting.
+    amount_words_input->setAcceptRichText(false);
 
     account_name_input = line_edit(QStringLiteral("Enter account name (optional)"), box);
     account_number_input = line_edit(QStringLiteral("Enter account number (optional)"), box);
@@ -123,6 +126,7 @@ QWidget *ReceiptApp::build_customer_box()
                        "No refund after payment.\nThank you for your patronage."));
     receipt_notes_input->setFixedHeight(90);
     receipt_notes_input->setTabChangesFocus(true);
+    receipt_notes_input->setAcceptRichText(false);
 
     show_payment_details_checkbox
         = new QCheckBox(QStringLiteral("Show Payment Details on Receipt"), box);

@@ -21,6 +21,8 @@
 #include "render/pdf_writer.h"
 #include "render/png_writer.h"
 #include "render/receipt_page.h"
+#include "storage/atomic_file.h"
+#include "storage/bounded_read.h"
 #include "storage/folders.h"
 #include "storage/history.h"
 
@@ -179,6 +181,14 @@ void ReceiptApp::generate_receipt()
             prompter().warning(this, QStringLiteral("Invalid Number"), problem);
             return;
         }
+        if (const QString vat = vat_percent_input->text().trimmed();
+            !vat.isEmpty() && !std::isfinite(parse_float(vat))) {
+            prompter().warning(this, QStringLiteral("Invalid Number"),
+                QStringLiteral("The VAT % (%1) is not a usable number.\nPlease correct it and "
+                               "generate the receipt again.")
+                    .arg(vat));
+            return;
+        }
 
         // The totals as the form last computed them; they are not recomputed from the rows.
         page.subtotal = parse_float(subtotal_input->text());
@@ -188,7 +198,12 @@ void ReceiptApp::generate_receipt()
 
         if (!page_logo_cache_)
             page_logo_cache_ = std::make_shared<PageLogoCache>();
-        const Canvas canvas = draw_receipt_page(page, page_logo_cache_->logos_for(page.logo_path));
+        // A logo that is not a regular file, or too large, counts as one that cannot be read.
+        const BoundedRead logo = page.logo_path.isEmpty()
+            ? BoundedRead {}
+            : read_regular_file(page.logo_path, kLogoFileLimit);
+        const Canvas canvas = draw_receipt_page(
+            page, page_logo_cache_->logos_for_bytes(logo.read ? logo.bytes : QByteArray()));
 
         const QString stamp = clock().now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
         const QString folder = get_receipt_save_folder();
@@ -200,19 +215,22 @@ void ReceiptApp::generate_receipt()
         }
         const OutputPaths paths = free_output_paths(folder, stamp);
 
-        if (const OutputFileResult png = write_png_rgb(paths.png, canvas.image()); !png.ok()) {
-            fail(QStringLiteral("The PNG file could not be written: ") + png.error);
+        // Each file is made new, never over an existing one, and the PDF comes from the PNG
+        // file as written, not from the page in memory.
+        const Result<QByteArray> png = encode_png_rgb(canvas.image());
+        const Status png_saved
+            = png ? create_file_exclusively(paths.png, *png) : Failure { png.error() };
+        if (!png_saved) {
+            fail(QStringLiteral("The PNG file could not be written: ") + png_saved.error());
             return;
         }
-        // Made from the PNG file as written, not from the page in memory.
-        const FileBytes png_bytes = read_file_bytes(paths.png);
-        const Result<QByteArray> pdf_bytes = png_bytes.read
-            ? encode_pdf(png_bytes.bytes)
-            : Result<QByteArray>(Failure { png_bytes.error });
-        const OutputFileResult pdf = pdf_bytes ? save_output_file(paths.pdf, *pdf_bytes)
-                                               : OutputFileResult::failure(pdf_bytes.error());
-        if (!pdf.ok()) {
-            fail(QStringLiteral("The PDF file could not be written: ") + pdf.error
+        const BoundedRead png_file = read_regular_file(paths.png, kRecordsFileLimit);
+        const Result<QByteArray> pdf
+            = png_file.read ? encode_pdf(png_file.bytes) : Failure { png_file.error };
+        const Status pdf_saved
+            = pdf ? create_file_exclusively(paths.pdf, *pdf) : Failure { pdf.error() };
+        if (!pdf_saved) {
+            fail(QStringLiteral("The PDF file could not be written: ") + pdf_saved.error()
                 + QStringLiteral("\nThe PNG was saved to:\n") + paths.png);
             return;
         }

@@ -8,6 +8,8 @@
 
 #include "app/preview_logo_cache.h"
 #include "app/theme_sheets.h"
+#include "render/logo_ops.h"
+#include "storage/bounded_read.h"
 
 namespace {
 
@@ -90,6 +92,14 @@ void show_picture(QLabel *label, const QPixmap &picture)
     }
 }
 
+// The logo as the page's loader reads it: only a regular file of bounded size, decoded into a
+// cleared picture, so a cut-off file never shows left-over memory. Null when it cannot be used.
+QImage logo_picture(const QString &path)
+{
+    const BoundedRead file = read_regular_file(path, kLogoFileLimit);
+    return file.read ? decode_logo_image(file.bytes).value_or(QImage()) : QImage();
+}
+
 } // namespace
 
 void ReceiptApp::PreviewLogoCache::keep(const QFileInfo &file, const QImage &image)
@@ -129,7 +139,7 @@ void ReceiptApp::update_live_preview()
         if (!preview_logo_cache_)
             preview_logo_cache_ = std::make_unique<PreviewLogoCache>();
         if (!preview_logo_cache_->holds(logo_file))
-            preview_logo_cache_->keep(logo_file, QImage(logo_path));
+            preview_logo_cache_->keep(logo_file, logo_picture(logo_path));
         show_picture(preview_logo, preview_logo_cache_->picture);
     } else {
         show_text(preview_logo, QStringLiteral("No Logo"));
@@ -156,7 +166,7 @@ void ReceiptApp::upload_logo()
 
 void ReceiptApp::show_logo_preview(const QString &file_path)
 {
-    const QImage image(file_path);
+    const QImage image = logo_picture(file_path);
     show_picture(
         logo_preview, image.isNull() ? QPixmap() : fitted(image, kLogoBoxSide, kLogoBoxSide));
 

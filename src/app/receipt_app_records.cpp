@@ -65,16 +65,23 @@ void select_text(QComboBox *selector, const QString &text)
 }
 
 // Reads the customers file, lets `change` edit the records and writes them back; a damaged file
-// is kept aside first and the user told where. False when the file could not be written.
-template <typename Change> bool rewrite_customers(ReceiptApp &app, Change change)
+// is kept aside first and the user told where. False, after telling the user what was not done
+// and why, when the file could not be written.
+template <typename Change>
+bool rewrite_customers(
+    ReceiptApp &app, const QString &title, const QString &not_done, Change change)
 {
     CustomersRead before = read_customers(app.customers_file);
     CustomerList records = std::move(before.records);
     change(records);
     const CustomersSaved saved
         = replace_customers_file(app.customers_file, before, records, app.clock().now());
-    if (!saved.ok())
+    if (!saved.ok()) {
+        app.prompter().critical(&app, title,
+            not_done + QStringLiteral("\nThe customers file could not be written:\n")
+                + app.customers_file + QStringLiteral("\n") + saved.written.error);
         return false;
+    }
     tell_kept_copy(app.prompter(), &app, app.customers_file, saved.kept.path);
     app.load_customers_into_dropdown();
     return true;
@@ -132,7 +139,7 @@ void ReceiptApp::load_business_profile()
         prompter().critical(this, QStringLiteral("Load Error"),
             QStringLiteral("Could not load profile.\n") + reason);
     };
-    const JsonReadResult read = read_json_file(profile_file);
+    const JsonReadResult read = read_json_file(profile_file, kSmallFileLimit);
     if (!read.ok()) {
         load_error(read.error);
         return;
@@ -253,8 +260,9 @@ void ReceiptApp::save_customer()
             this, QStringLiteral("Missing Name"), QStringLiteral("Please enter customer name."));
         return;
     }
-    if (!rewrite_customers(
-            *this, [&](CustomerList &records) { save_customer_into(records, name, phone); }))
+    if (!rewrite_customers(*this, QStringLiteral("Save Error"),
+            name + QStringLiteral(" was not saved."),
+            [&](CustomerList &records) { save_customer_into(records, name, phone); }))
         return;
     prompter().information(
         this, QStringLiteral("Saved"), name + QStringLiteral(" saved successfully."));
@@ -291,8 +299,9 @@ void ReceiptApp::delete_selected_customer()
     }
     const QString name = customer->name.trimmed();
     const QString phone = customer->phone.trimmed();
-    if (!rewrite_customers(
-            *this, [&](CustomerList &records) { remove_customers(records, name, phone); }))
+    if (!rewrite_customers(*this, QStringLiteral("Delete Error"),
+            name + QStringLiteral(" was not deleted."),
+            [&](CustomerList &records) { remove_customers(records, name, phone); }))
         return;
     customer_selector_input->setCurrentIndex(0);
     customer_name_input->clear();

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "model/amount_words.h"
-#include "model/document_number.h"
 #include "model/money_text.h"
 #include "model/totals.h"
+#include "storage/counter_file.h"
 
 namespace {
 
