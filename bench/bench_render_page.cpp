@@ -120,12 +120,27 @@ void BM_draw_page_new_logo(benchmark::State &state)
 }
 BENCHMARK(BM_draw_page_new_logo)->Unit(benchmark::kMillisecond);
 
+// Encoding only, on the calling thread: the pixels to PNG bytes in memory.
+void BM_encode_png(benchmark::State &state)
+{
+    const Canvas page = draw_receipt_page(full_page());
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const Result<QByteArray> png = encode_png_rgb(page.image());
+        if (!png)
+            state.SkipWithError("PNG not encoded");
+        bytes = png ? png->size() : 0;
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_encode_png)->Unit(benchmark::kMillisecond);
+
 void BM_write_png(benchmark::State &state)
 {
     const Canvas page = draw_receipt_page(full_page());
     const QString path = scratch().filePath(QStringLiteral("page.png"));
     for (auto _ : state) {
-        if (!write_png_rgb(path, page.image()).ok())
+        if (!save_output_file(path, encode_png_rgb(page.image())).ok())
             state.SkipWithError("PNG not written");
     }
     state.counters["bytes"] = double(QFile(path).size());
@@ -135,7 +150,8 @@ BENCHMARK(BM_write_png)->Unit(benchmark::kMillisecond);
 void BM_write_pdf(benchmark::State &state)
 {
     const QString png = scratch().filePath(QStringLiteral("pdf_source.png"));
-    write_png_rgb(png, draw_receipt_page(full_page()).image());
+    if (!save_output_file(png, encode_png_rgb(draw_receipt_page(full_page()).image())).ok())
+        state.SkipWithError("PNG not written");
     const QString pdf = scratch().filePath(QStringLiteral("page.pdf"));
     for (auto _ : state) {
         if (!save_image_as_pdf(png, pdf).ok())

@@ -200,7 +200,9 @@ void ReceiptApp::generate_receipt()
         }
         const OutputPaths paths = free_output_paths(folder, stamp);
 
-        if (const OutputFileResult png = write_png_rgb(paths.png, canvas.image()); !png.ok()) {
+        if (const OutputFileResult png
+            = save_output_file(paths.png, encode_png_rgb(canvas.image()));
+            !png.ok()) {
             fail(QStringLiteral("The PNG file could not be written: ") + png.error);
             return;
         }
