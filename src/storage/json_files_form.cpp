@@ -22,10 +22,19 @@ public:
 
     bool take(std::string_view expected)
     {
-        if (std::size_t(end_ - at_) < expected.size()
-            || std::memcmp(at_, expected.data(), expected.size()) != 0)
+        const std::size_t n = expected.size();
+        if (std::size_t(end_ - at_) < n)
             return false;
-        at_ += expected.size();
+        if (n <= 8) {
+            // Punctuation, indents and short values: not worth a call.
+            for (std::size_t i = 0; i < n; ++i) {
+                if (at_[i] != expected[i])
+                    return false;
+            }
+        } else if (std::memcmp(at_, expected.data(), n) != 0) {
+            return false;
+        }
+        at_ += n;
         return true;
     }
 
@@ -42,15 +51,8 @@ public:
     {
         if (!take(std::string_view(line_break_.data(), std::size_t(line_break_.size()))))
             return false;
-        const std::size_t width = 4 * std::size_t(level);
-        if (std::size_t(end_ - at_) < width)
-            return false;
-        for (std::size_t i = 0; i < width; ++i) {
-            if (at_[i] != ' ')
-                return false;
-        }
-        at_ += width;
-        return true;
+        static const std::string spaces(4 * std::size_t(kMaxJsonDepth), ' ');
+        return take(std::string_view(spaces).substr(0, 4 * std::size_t(level)));
     }
 
     bool value(JsonElement element, int level)
@@ -91,6 +93,9 @@ private:
     {
         if (!take('"'))
             return false;
+        // Most texts are plain ASCII and stand in the file as they are.
+        if (plain_in_file(text))
+            return take('"');
         const auto *p = reinterpret_cast<const unsigned char *>(text.data());
         const auto *end = p + text.size();
         while (p < end) {
@@ -121,6 +126,37 @@ private:
                 return false;
         }
         return take('"');
+    }
+
+    // Takes `text` when the file holds it as it is and the writer would leave it so: printable
+    // ASCII but the quote and the backslash. Eight bytes at a time; each test sets the high bit
+    // of the bytes it finds.
+    bool plain_in_file(std::string_view text)
+    {
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t highs = 0x8080808080808080u;
+        const auto zero_bytes = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
+        const std::size_t n = text.size();
+        if (std::size_t(end_ - at_) < n)
+            return false;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w, f;
+            std::memcpy(&w, text.data() + i, 8);
+            std::memcpy(&f, at_ + i, 8);
+            const std::uint64_t special = (w & highs) | ((w - ones * 0x20) & ~w & highs)
+                | zero_bytes(w ^ (ones * '"')) | zero_bytes(w ^ (ones * '\\'))
+                | zero_bytes(w ^ (ones * 0x7F));
+            if (special || w != f)
+                return false;
+        }
+        for (; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\' || at_[i] != text[i])
+                return false;
+        }
+        at_ += n;
+        return true;
     }
 
     bool escaped(char32_t code)
@@ -215,6 +251,23 @@ private:
     std::vector<std::string_view> keys_;
 };
 
+// Where the first closing brace from `from` on stands that follows `indent` (a line break and
+// four spaces), or -1. Braces are rare in a history, so a byte search for them beats a search
+// for the whole sequence, which stops at every line break.
+qsizetype find_closing(QByteArrayView bytes, QByteArrayView indent, qsizetype from)
+{
+    const char *data = bytes.data();
+    for (qsizetype at = from; at < bytes.size(); ++at) {
+        const void *found = std::memchr(data + at, '}', std::size_t(bytes.size() - at));
+        if (!found)
+            return -1;
+        at = static_cast<const char *>(found) - data;
+        if (at - from >= indent.size() && bytes.sliced(at - indent.size(), indent.size()) == indent)
+            return at - indent.size();
+    }
+    return -1;
+}
+
 struct Span {
     qsizetype begin;
     qsizetype end;
@@ -228,7 +281,7 @@ std::optional<std::vector<Span>> record_spans(QByteArrayView bytes)
 {
     const QByteArray line_break = json_line_break().toByteArray();
     const QByteArray opening = '[' + line_break + "    ";
-    const QByteArray closing = line_break + "    }";
+    const QByteArray indent = line_break + "    ";
     const QByteArray separator = ',' + line_break + "    ";
     const QByteArray ending = line_break + ']';
     if (!bytes.startsWith(opening))
@@ -239,10 +292,10 @@ std::optional<std::vector<Span>> record_spans(QByteArrayView bytes)
     for (;;) {
         if (at >= bytes.size() || bytes[at] != '{')
             return std::nullopt;
-        const qsizetype close = bytes.indexOf(closing, at);
+        const qsizetype close = find_closing(bytes, indent, at);
         if (close < 0)
             return std::nullopt;
-        const qsizetype end = close + closing.size();
+        const qsizetype end = close + indent.size() + 1;
         spans.push_back({ at, end });
         const QByteArrayView rest = bytes.sliced(end);
         if (rest == ending)
