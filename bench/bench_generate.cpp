@@ -24,6 +24,7 @@ void BM_generate_receipt(benchmark::State &state)
     auto app = bench_window(prompter);
     fill_bench_form(*app);
     write_bench_history(app->history_file);
+    reset_peak_rss(); // the peak printed at the end is that of generating, not of the set-up
     for (auto _ : state) {
         app->generate_receipt();
         state.PauseTiming();

@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -67,6 +69,14 @@ double peak_rss_mib()
             return std::stod(line.substr(6)) / 1024.0;
     }
     return -1;
+}
+
+void reset_peak_rss()
+{
+    // What the set-up freed goes back to the system first (glibc keeps it otherwise); then,
+    // on Linux, writing 5 to clear_refs sets the peak back to the current resident size.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void print_peak_rss()

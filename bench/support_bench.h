@@ -60,6 +60,8 @@ int run_window_benchmarks(int argc, char **argv);
 // The process's peak resident memory so far, in MiB (VmHWM), or -1 where unknown.
 double peak_rss_mib();
 void print_peak_rss();
+// Starts the peak anew from the current size, so that set-up work does not count.
+void reset_peak_rss();
 
 // A window with quiet seams; `prompter` receives what it says.
 std::unique_ptr<ReceiptApp> bench_window(std::shared_ptr<SilentPrompter> prompter = nullptr);

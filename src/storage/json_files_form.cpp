@@ -307,7 +307,7 @@ std::optional<std::vector<Span>> record_spans(QByteArrayView bytes)
 }
 
 // Records are parsed this many bytes at a time, as one list: few parser calls, little memory.
-constexpr qsizetype kBatchBytes = qsizetype(1) << 18;
+constexpr qsizetype kBatchBytes = qsizetype(1) << 16;
 
 } // namespace
 

@@ -280,7 +280,7 @@ void TestJsonReader::lists_long_histories_in_batches()
     for (int i = 0; i < 6000; ++i)
         names << QStringLiteral("Customer %1 with a long enough name to fill batches").arg(i);
     const QByteArray bytes = listed(names);
-    QVERIFY(bytes.size() > 3 * (1 << 18)); // several batches
+    QVERIFY(bytes.size() > 3 * (1 << 16)); // several batches
     const std::optional<std::vector<Visit>> backwards = visits(bytes, true);
     QVERIFY(backwards);
     QCOMPARE(backwards->size(), std::size_t(names.size()));
