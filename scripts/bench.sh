@@ -35,8 +35,8 @@ for b in report["benchmarks"]:
 for name, times in runs.items():
     wall = [t[0] for t in times]
     cpu = [t[1] for t in times]
-    print(f"  {name:30} wall median {statistics.median(wall):7.2f} ms, range {min(wall):7.2f}-{max(wall):7.2f}"
-          f"   cpu median {statistics.median(cpu):7.2f} ms, range {min(cpu):7.2f}-{max(cpu):7.2f}")
+    print(f"  {name:30} wall median {statistics.median(wall):8.3f} ms, range {min(wall):8.3f}-{max(wall):8.3f}"
+          f"   cpu median {statistics.median(cpu):8.3f} ms, range {min(cpu):8.3f}-{max(cpu):8.3f}")
 '
 }
 

@@ -1,5 +1,9 @@
 #include "storage/json_files_form.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -140,6 +144,20 @@ private:
         if (std::size_t(end_ - at_) < n)
             return false;
         std::size_t i = 0;
+#if defined(__SSE2__)
+        // Sixteen at a time: equal to the file, and no byte below 0x20 (nor, compared as signed,
+        // from 0x80 on), above 0x7E, a quote or a backslash.
+        for (; i + 16 <= n; i += 16) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i));
+            const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at_ + i));
+            const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(w, _mm_set1_epi8(0x20)),
+                                                 _mm_cmpgt_epi8(w, _mm_set1_epi8(0x7E))),
+                _mm_or_si128(
+                    _mm_cmpeq_epi8(w, _mm_set1_epi8('"')), _mm_cmpeq_epi8(w, _mm_set1_epi8('\\'))));
+            if (_mm_movemask_epi8(bad) != 0 || _mm_movemask_epi8(_mm_cmpeq_epi8(w, f)) != 0xFFFF)
+                return false;
+        }
+#endif
         for (; i + 8 <= n; i += 8) {
             std::uint64_t w, f;
             std::memcpy(&w, text.data() + i, 8);
