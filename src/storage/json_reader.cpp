@@ -32,6 +32,8 @@ std::optional<JsonElement> JsonReader::read_padded(QByteArrayView bytes)
 std::optional<JsonElement> JsonReader::parse(QByteArrayView bytes, bool copy)
 {
     const QByteArrayView text = without_byte_order_mark(bytes);
+    if (text.isEmpty())
+        return std::nullopt; // not JSON; and simdjson would copy from a null pointer
     JsonElement root;
     if (parser_.parse(text.data(), std::size_t(text.size()), copy).get(root) != simdjson::SUCCESS)
         return std::nullopt;
