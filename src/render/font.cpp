@@ -20,17 +20,13 @@
 
 namespace font_detail {
 
-// The compiled-in font, generated at build time from a TrueType file.
-extern const unsigned char builtin_font_data[];
-extern const unsigned long long builtin_font_data_size;
-
 using Library = std::shared_ptr<FT_LibraryRec_>;
 
 // One opened font file. A FreeType face is not safe to use from two threads at once, so every
 // use goes through its mutex.
 struct FaceFile {
     Library library; // outlives the face: members are destroyed in reverse order
-    QByteArray data; // the file's bytes, kept alive for FreeType; empty for the built-in font
+    QByteArray data; // the file's bytes, kept alive for FreeType
     FT_Face face = nullptr;
     std::mutex mutex;
 
@@ -92,18 +88,24 @@ font_detail::Library make_library()
     return font_detail::Library(handle, [](FT_Library library) { FT_Done_FreeType(library); });
 }
 
-// A face from the file's bytes (`data`), or from static bytes when `data` is empty.
-std::shared_ptr<FaceFile> open_face(const font_detail::Library &library, QByteArray data,
-    const unsigned char *bytes = nullptr, qint64 length = 0)
+// The compiled-in font: a TrueType file built into the program as a Qt resource.
+QByteArray builtin_font_bytes()
+{
+    QFile resource(QStringLiteral(":/fonts/builtin.ttf"));
+    if (!resource.open(QIODevice::ReadOnly))
+        return {};
+    return resource.readAll();
+}
+
+// A face from a font file's bytes, which the face keeps alive.
+std::shared_ptr<FaceFile> open_face(const font_detail::Library &library, QByteArray data)
 {
     auto file = std::make_shared<FaceFile>();
     file->library = library;
     file->data = std::move(data);
-    if (!file->data.isEmpty()) {
-        bytes = reinterpret_cast<const unsigned char *>(file->data.constData());
-        length = file->data.size();
-    }
-    if (!library || !bytes || length <= 0
+    const auto *bytes = reinterpret_cast<const unsigned char *>(file->data.constData());
+    const qint64 length = file->data.size();
+    if (!library || length <= 0
         || FT_New_Memory_Face(library.get(), bytes, static_cast<FT_Long>(length), 0, &file->face)
             != 0) {
         file->face = nullptr;
@@ -330,8 +332,7 @@ private:
     std::shared_ptr<SizedFace> builtin_locked()
     {
         if (!m_builtin) {
-            auto file = open_face(m_library, {}, font_detail::builtin_font_data,
-                static_cast<qint64>(font_detail::builtin_font_data_size));
+            auto file = open_face(m_library, builtin_font_bytes());
             if (file)
                 m_builtin = make_sized(file, builtin_font_size);
             if (!m_builtin) {
