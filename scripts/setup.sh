@@ -14,7 +14,7 @@ packages=(
 if [ "${LEDGERINE_DEV_TOOLS:-0}" = 1 ]; then
     # fuzzing, PDF checks and screenshots
     packages+=(clang libclang-rt-14-dev qpdf poppler-utils x11-apps imagemagick
-        desktop-file-utils appstream strace)
+        desktop-file-utils appstream strace lintian debootstrap)
 fi
 
 # A name counts as present when that package is installed or an installed package provides it
