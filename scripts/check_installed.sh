@@ -61,10 +61,11 @@ done
 echo "== starting the installed program under Xvfb for ${wait_seconds}s"
 mkdir -p "$root/tmp/fb" "$root/tmp/home" "$root/tmp/work"
 chmod 700 "$root/tmp/home"
-chroot "$root" env -i PATH=/usr/bin:/bin Xvfb :7 -screen 0 1920x1400x24 -fbdir /tmp/fb -nolisten tcp \
+display=$(free_display)
+chroot "$root" env -i PATH=/usr/bin:/bin Xvfb ":$display" -screen 0 1920x1400x24 -fbdir /tmp/fb -nolisten tcp -ac \
     >"$root/tmp/xvfb.log" 2>&1 &
 sleep 2
-chroot "$root" env -i PATH=/usr/bin:/bin HOME=/tmp/home LANG=C.UTF-8 DISPLAY=:7 \
+chroot "$root" env -i PATH=/usr/bin:/bin HOME=/tmp/home LANG=C.UTF-8 DISPLAY=":$display" \
     XDG_RUNTIME_DIR=/tmp/home sh -c 'cd /tmp/work && exec ledgerine' >"$root/tmp/run.log" 2>&1 &
 program=$!
 sleep "$wait_seconds"
@@ -74,14 +75,7 @@ else
     sed 's/^/   | /' "$root/tmp/run.log" >&2
     fail "the installed program ended before the screenshot"
 fi
-mkdir -p "$(dirname "$shot")"
-if command -v convert >/dev/null; then
-    convert "xwd:$root/tmp/fb/Xvfb_screen0" "$shot"
-else
-    shot="${shot%.png}.xwd"
-    cp "$root/tmp/fb/Xvfb_screen0" "$shot"
-fi
-pass "screenshot: $shot"
+save_screenshot "$root/tmp/fb/Xvfb_screen0" "$shot"
 kill "$program" 2>/dev/null || true
 grep -v -e XDG_RUNTIME_DIR -e '^$' "$root/tmp/run.log" | sed 's/^/   program: /' || true
 

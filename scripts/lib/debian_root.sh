@@ -9,6 +9,8 @@
 #   in_root DIR COMMAND...        runs COMMAND inside DIR as root, with a clean environment
 #   remove_root DIR               ends what still runs inside DIR, unmounts, deletes it
 #   remove_all_roots              remove_root for every root made here (for an EXIT trap)
+#   free_display                  an X display number no other check of this machine uses now
+#   save_screenshot XWD PNG       Xvfb's screen file (-fbdir) as PNG (ImageMagick), else as XWD
 
 root_cache="${LEDGERINE_ROOT_CACHE:-/var/tmp/ledgerine-roots}"
 made_roots=()
@@ -92,4 +94,25 @@ remove_all_roots() {
     for dir in "${made_roots[@]}"; do
         remove_root "$dir" || true
     done
+}
+
+save_screenshot() {
+    local screen=$1 shot=$2
+    mkdir -p "$(dirname "$shot")"
+    if command -v convert >/dev/null; then
+        convert "xwd:$screen" "$shot"
+    else
+        shot="${shot%.png}.xwd"
+        cp "$screen" "$shot"
+    fi
+    echo "   screenshot: $shot"
+}
+
+# Roots share the machine's abstract socket names, so two checks at once need two numbers.
+free_display() {
+    local n
+    for n in $(seq $((20 + $$ % 60)) 99) $(seq 20 99); do
+        grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null || { echo "$n"; return; }
+    done
+    return 1
 }
