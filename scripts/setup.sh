@@ -12,8 +12,8 @@ packages=(
     xvfb xauth
 )
 if [ "${LEDGERINE_DEV_TOOLS:-0}" = 1 ]; then
-    # fuzzing, PDF checks and screenshots
-    packages+=(clang libclang-rt-14-dev qpdf poppler-utils x11-apps imagemagick
+    # fuzzing, format check, PDF checks, screenshots, package checks
+    packages+=(clang clang-format libclang-rt-14-dev qpdf poppler-utils x11-apps imagemagick
         desktop-file-utils appstream strace lintian debootstrap)
 fi
 
