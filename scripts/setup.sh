@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config file
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
     libfreetype-dev libdeflate-dev zlib1g-dev libqpdf-dev nlohmann-json3-dev
     libbenchmark-dev
