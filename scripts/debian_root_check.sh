@@ -76,8 +76,11 @@ test_command() {
     grep -q '100% tests passed' "$artifacts/test.log"
     local disk_after
     disk_after=$(root_megabytes)
-    echo "   the set-up installed $((disk_after - disk_before)) MB of packages"
     setup_mb=$((disk_after - disk_before))
+    apt_mb=$(du -sxm "$root/var/cache/apt" | cut -f1)
+    build_mb=$(du -sxm "$root$home/ledgerine/build" | cut -f1)
+    echo "   disk: ${setup_mb} MB of installed packages, ${apt_mb} MB of downloaded package files" \
+        "kept by apt, ${build_mb} MB of build folder"
 }
 
 # The README's run command under Xvfb, with a screenshot once the splash has given way.
@@ -146,5 +149,5 @@ step "package: build, check_package.sh, lintian" package
 step "install the .deb on a clean root, start it" \
     "$here/check_installed.sh" "$deb" "$release" "$artifacts/installed-$release.png"
 print_times
-echo "   set-up packages: ${setup_mb} MB"
+echo "   disk: ${setup_mb} MB installed packages + ${apt_mb} MB apt cache + ${build_mb} MB build folder"
 echo "$release check passed"
