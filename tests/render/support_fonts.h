@@ -8,3 +8,8 @@
 // truetype/liberation/). Puts the font folders back to the system's list, so call it before a
 // test sets its own. Empty when the font is not installed.
 QString system_liberation_sans(bool bold);
+
+// Makes `folder` the working folder holding the page's fonts (Liberation Sans as arial.ttf and
+// arialbd.ttf, where the program looks first) and searches no system folder, so every page
+// test draws with the same fonts on every machine. False when the fonts could not be put there.
+bool use_page_fonts_in(const QString &folder);

@@ -270,14 +270,8 @@ private:
 void TestPdfTextLayer::initTestCase()
 {
     QVERIFY(work_.isValid());
-    QVERIFY(
-        QFile::copy(system_liberation_sans(false), work_.filePath(QStringLiteral("arial.ttf"))));
-    QVERIFY(
-        QFile::copy(system_liberation_sans(true), work_.filePath(QStringLiteral("arialbd.ttf"))));
     old_cwd_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(work_.path()));
-    set_font_search_folders({});
-    QVERIFY(get_font(20, true).file_path().endsWith(QStringLiteral("arialbd.ttf")));
+    QVERIFY(use_page_fonts_in(work_.path()));
 }
 
 void TestPdfTextLayer::cleanupTestCase()
