@@ -122,9 +122,9 @@ void ReceiptApp::generate_receipt()
         page.email = email_input->text().trimmed();
         page.phone = phone_input->text().trimmed();
         page.tin = tin_input->text().trimmed();
-        page.cac = cac_input->text().trimmed();
+        page.cac_number = cac_input->text().trimmed();
         page.website = website_input->text().trimmed();
-        page.header_line = business_header_line_input->text().trimmed();
+        page.business_header_line = business_header_line_input->text().trimmed();
         page.logo_path = logo_path;
         form.template_name = template_selector_input->currentText().trimmed();
         page.style = get_template_style(form.template_name);
