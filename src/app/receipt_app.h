@@ -25,6 +25,8 @@ class QTableWidget;
 class QTableWidgetItem;
 class QTextEdit;
 class QFrame;
+struct CounterError;
+struct GenerationOutcome;
 
 // The platform seams the window talks through; any left empty gets the real implementation.
 struct PlatformSeams {
@@ -224,6 +226,8 @@ private:
     QWidget *build_preview_box();
     QWidget *build_utility_bar();
     void connect_watched_fields();
+    void tell_generation(const GenerationOutcome &outcome);
+    void tell_counter_problem(const CounterError &error);
 
     PlatformSeams seams_;
 

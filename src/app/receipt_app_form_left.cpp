@@ -18,6 +18,8 @@
 
 #include "app/form_widgets.h"
 #include "model/currency.h"
+#include "model/document_number.h"
+#include "render/template_style.h"
 
 // The left column: business, customer and logo boxes.
 
@@ -44,8 +46,7 @@ QWidget *ReceiptApp::build_business_box()
     currency_selector_input->setCurrentText(kDefaultCurrencyName);
 
     template_selector_input = new QComboBox(box);
-    template_selector_input->addItems({ QStringLiteral("Classic Blue"),
-        QStringLiteral("Minimal Clean"), QStringLiteral("Premium Corporate") });
+    template_selector_input->addItems(template_names());
     template_selector_input->setCurrentIndex(0);
 
     add_row(grid, 0, QStringLiteral("Business Name"), business_name_input, box);
@@ -93,8 +94,7 @@ QWidget *ReceiptApp::build_customer_box()
     customer_buttons->addWidget(delete_customer_btn);
 
     document_type_input = new QComboBox(box);
-    document_type_input->addItems({ QStringLiteral("Invoice"), QStringLiteral("Receipt"),
-        QStringLiteral("Proforma Invoice"), QStringLiteral("Sales Receipt") });
+    document_type_input->addItems(document_types());
     document_type_input->setCurrentIndex(0);
     invoice_number_input = line_edit(QStringLiteral("Enter document number (optional)"), box);
     date_input = new QDateEdit(clock().now().date(), box);

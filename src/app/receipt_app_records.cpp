@@ -9,11 +9,13 @@
 #include <QStandardItemModel>
 #include <QTextEdit>
 
+#include "app/form_binding.h"
 #include "app/kept_file_notice.h"
 #include "app/receipt_history_dialog.h"
 #include "storage/business_profile.h"
 #include "storage/customers.h"
 #include "storage/history.h"
+#include "workflow/business_profile_use.h"
 
 namespace {
 
@@ -57,13 +59,6 @@ std::optional<CustomerListing> carried_customer(const QComboBox *selector, int i
     return data.value<CustomerListing>();
 }
 
-void select_text(QComboBox *selector, const QString &text)
-{
-    if (const int index = selector->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        index >= 0)
-        selector->setCurrentIndex(index);
-}
-
 // Reads the customers file, lets `change` edit the records and writes them back; a damaged file
 // is kept aside first and the user told where. False when the file could not be written.
 template <typename Change> bool rewrite_customers(ReceiptApp &app, Change change)
@@ -84,37 +79,15 @@ template <typename Change> bool rewrite_customers(ReceiptApp &app, Change change
 
 void ReceiptApp::save_business_profile()
 {
-    BusinessProfile profile;
-    profile.business_name = business_name_input->text();
-    profile.tagline = tagline_input->text();
-    profile.address = address_input->text();
-    profile.email = email_input->text();
-    profile.phone = phone_input->text();
-    profile.tin = tin_input->text();
-    profile.cac_number = cac_input->text();
-    profile.website = website_input->text();
-    profile.business_header_line = business_header_line_input->text();
-    profile.template_name = template_selector_input->currentText();
-    profile.currency_name = currency_selector_input->currentText();
-    profile.document_type = document_type_input->currentText();
-    profile.vat_percent = vat_percent_input->text();
-    profile.logo_path = logo_path;
-    profile.account_name = account_name_input->text();
-    profile.account_number = account_number_input->text();
-    profile.bank_name = bank_name_input->text();
-    profile.receipt_notes = receipt_notes_input->toPlainText();
-    profile.show_payment_details = show_payment_details_checkbox->isChecked();
-    profile = prepared_for_saving(std::move(profile));
-
-    if (profile.business_name.isEmpty()) {
+    const ProfileSaved saved = save_profile(read_form(*this), profile_file);
+    if (saved.missing_name) {
         prompter().warning(this, QStringLiteral("Missing Field"),
             QStringLiteral("Please enter business name before saving profile."));
         return;
     }
-    if (const WriteResult written = write_json_file(profile_file, business_profile_json(profile));
-        !written.ok()) {
+    if (!saved.written) {
         prompter().critical(this, QStringLiteral("Save Error"),
-            QStringLiteral("Could not save profile.\n") + written.error);
+            QStringLiteral("Could not save profile.\n") + saved.written.error());
         return;
     }
     prompter().information(this, QStringLiteral("Profile Saved"),
@@ -123,94 +96,17 @@ void ReceiptApp::save_business_profile()
 
 void ReceiptApp::load_business_profile()
 {
-    if (!QFileInfo::exists(profile_file)) {
+    const ProfileLoaded loaded = load_profile(profile_file);
+    if (loaded.missing) {
         prompter().information(this, QStringLiteral("No Profile Found"),
             QStringLiteral("No saved business profile found yet."));
         return;
     }
-    const auto load_error = [this](const QString &reason) {
+    show_profile(*this, loaded.profile);
+    const QString problem = loaded.read ? loaded.profile.error : loaded.read.error();
+    if (!problem.isEmpty()) {
         prompter().critical(this, QStringLiteral("Load Error"),
-            QStringLiteral("Could not load profile.\n") + reason);
-    };
-    const JsonReadResult read = read_json_file(profile_file);
-    if (!read.ok()) {
-        load_error(read.error);
-        return;
-    }
-    const ProfileRead loaded = business_profile_from_json(read.value);
-    const BusinessProfile &p = loaded.profile;
-    // The form is filled in file order and each change sets off its own wiring (totals, live
-    // preview); a value of the wrong type stops the filling where it stands.
-    for (int i = 0; i < loaded.fields_read; ++i) {
-        switch (static_cast<ProfileField>(i)) {
-        case ProfileField::business_name:
-            business_name_input->setText(p.business_name);
-            break;
-        case ProfileField::tagline:
-            tagline_input->setText(p.tagline);
-            break;
-        case ProfileField::address:
-            address_input->setText(p.address);
-            break;
-        case ProfileField::email:
-            email_input->setText(p.email);
-            break;
-        case ProfileField::phone:
-            phone_input->setText(p.phone);
-            break;
-        case ProfileField::tin:
-            tin_input->setText(p.tin);
-            break;
-        case ProfileField::cac_number:
-            cac_input->setText(p.cac_number);
-            break;
-        case ProfileField::website:
-            website_input->setText(p.website);
-            break;
-        case ProfileField::business_header_line:
-            business_header_line_input->setText(p.business_header_line);
-            break;
-        case ProfileField::template_name:
-            select_text(template_selector_input, p.template_name);
-            break;
-        case ProfileField::currency_name:
-            select_text(currency_selector_input, p.currency_name);
-            break;
-        case ProfileField::document_type:
-            select_text(document_type_input, p.document_type);
-            break;
-        case ProfileField::vat_percent:
-            vat_percent_input->setText(p.vat_percent);
-            break;
-        case ProfileField::account_name:
-            account_name_input->setText(p.account_name);
-            break;
-        case ProfileField::account_number:
-            account_number_input->setText(p.account_number);
-            break;
-        case ProfileField::bank_name:
-            bank_name_input->setText(p.bank_name);
-            break;
-        case ProfileField::receipt_notes:
-            receipt_notes_input->setPlainText(p.receipt_notes);
-            break;
-        case ProfileField::show_payment_details:
-            show_payment_details_checkbox->setChecked(p.show_payment_details);
-            break;
-        case ProfileField::logo_path:
-            if (!p.logo_path.isEmpty() && QFileInfo(p.logo_path).isFile()) {
-                logo_path = p.logo_path;
-                show_logo_preview(logo_path);
-            } else {
-                logo_path.clear();
-                logo_preview->clear();
-                logo_preview->setText(QStringLiteral("No Logo Uploaded"));
-            }
-            break;
-        }
-    }
-    if (!loaded.ok()) {
-        load_error(loaded.error);
+            QStringLiteral("Could not load profile.\n") + problem);
         return;
     }
     update_live_preview();

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "app/form_binding.h"
 #include "model/amount_words.h"
 #include "model/document_number.h"
 #include "model/money_text.h"
@@ -24,14 +25,6 @@ QString cell_text(const QTableWidget *table, int row, int column)
 {
     const QTableWidgetItem *item = table->item(row, column);
     return item ? item->text() : QString();
-}
-
-// Selects the entry showing text; a selector already on it notifies nothing.
-void select_entry(QComboBox *selector, const QString &text)
-{
-    const int index = selector->findText(text);
-    if (index >= 0)
-        selector->setCurrentIndex(index);
 }
 
 QString counter_problem_text(const CounterError &error)
@@ -126,62 +119,14 @@ void ReceiptApp::update_totals()
 
 std::vector<ItemRow> ReceiptApp::collect_items() const
 {
-    std::vector<ItemRow> rows;
-    if (!items_table)
-        return rows;
-    for (int row = 0; row < items_table->rowCount(); ++row) {
-        ItemRow item = make_item_row(cell_text(items_table, row, 0), cell_text(items_table, row, 1),
-            cell_text(items_table, row, 2), cell_text(items_table, row, 3));
-        if (is_filled(item))
-            rows.push_back(std::move(item));
-    }
-    return rows;
+    return filled_rows(read_grid_rows(items_table));
 }
 
 void ReceiptApp::clear_form()
 {
-    // The order matters: the currency change recomputes the totals over the rows still in the
-    // grid, and the VAT change recomputes them over the emptied grid, leaving "Zero Naira Only"
-    // in the words field when the VAT text was not already "0".
-    business_name_input->clear();
-    tagline_input->clear();
-    address_input->clear();
-    email_input->clear();
-    phone_input->clear();
-    business_header_line_input->clear();
-
-    select_entry(template_selector_input, QStringLiteral("Classic Blue"));
-    select_entry(currency_selector_input, kDefaultCurrencyName);
-
-    customer_name_input->clear();
-    customer_phone_input->clear();
-    if (customer_selector_input->count() > 0)
-        customer_selector_input->setCurrentIndex(0);
-
-    invoice_number_input->clear();
-    select_entry(document_type_input, QStringLiteral("Invoice"));
-    amount_words_input->clear();
-
-    account_name_input->clear();
-    account_number_input->clear();
-    bank_name_input->clear();
-    receipt_notes_input->clear();
-    show_payment_details_checkbox->setChecked(false);
-    date_input->setDate(clock().now().date());
-
-    logo_preview->setPixmap(QPixmap());
-    logo_preview->setText(QStringLiteral("No Logo Uploaded"));
-    logo_path.clear();
-
-    items_table->clearContents(); // the grid keeps its eight rows and notifies nothing
-    vat_percent_input->setText(QStringLiteral("0"));
-    subtotal_input->clear();
-    vat_amount_input->clear();
-    gross_total_input->clear();
-
+    clear_form_fields(*this);
     last_generated_image_path.clear();
     last_generated_pdf_path.clear();
-
     update_live_preview();
     prompter().information(
         this, QStringLiteral("Cleared"), QStringLiteral("Form has been cleared."));
@@ -193,9 +138,13 @@ std::optional<QString> ReceiptApp::get_next_invoice_number()
         = document_type_input ? document_type_input->currentText().trimmed() : QString();
     const DocumentNumberResult result = draw_next_document_number(data_folder, document_type);
     if (!result.ok()) {
-        prompter().critical(
-            this, QStringLiteral("Document Number Error"), counter_problem_text(*result.error));
+        tell_counter_problem(*result.error);
         return std::nullopt;
     }
     return result.number;
+}
+
+void ReceiptApp::tell_counter_problem(const CounterError &error)
+{
+    prompter().critical(this, QStringLiteral("Document Number Error"), counter_problem_text(error));
 }

@@ -1,0 +1,91 @@
+// "Generate Receipt" and "Preview Receipt".
+
+#include "app/receipt_app.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include "app/form_binding.h"
+#include "app/kept_file_notice.h"
+#include "app/receipt_preview_dialog.h"
+#include "render/receipt_page.h"
+#include "workflow/generation.h"
+
+namespace {
+
+using Kind = GenerationOutcome::Kind;
+
+struct Warning {
+    const char *title;
+    const char *text;
+};
+
+// The warnings of a form that cannot go out yet; nothing has been written.
+std::optional<Warning> form_warning(Kind kind)
+{
+    switch (kind) {
+    case Kind::missing_business_name:
+        return Warning { "Missing Field", "Please enter business name." };
+    case Kind::missing_customer_name:
+        return Warning { "Missing Field", "Please enter customer name." };
+    case Kind::missing_items:
+        return Warning { "Missing Items", "Please enter at least one item in the table." };
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void ReceiptApp::generate_receipt()
+{
+    if (!page_logo_cache_)
+        page_logo_cache_ = std::make_shared<PageLogoCache>();
+    const GenerationOutcome outcome = generate_document(read_form(*this), clock().now(),
+        { output_folder, data_folder, history_file }, *page_logo_cache_);
+    if (!outcome.drawn_number.isEmpty())
+        invoice_number_input->setText(outcome.drawn_number);
+    if (!outcome.files.pdf.isEmpty()) {
+        last_generated_image_path = outcome.files.png;
+        last_generated_pdf_path = outcome.files.pdf;
+    }
+    tell_generation(outcome);
+}
+
+void ReceiptApp::tell_generation(const GenerationOutcome &outcome)
+{
+    if (const std::optional<Warning> warning = form_warning(outcome.kind)) {
+        prompter().warning(
+            this, QString::fromLatin1(warning->title), QString::fromLatin1(warning->text));
+        return;
+    }
+    switch (outcome.kind) {
+    case Kind::generated:
+        prompter().information(this, QStringLiteral("Success"),
+            QStringLiteral("Receipt generated successfully.\n\nPNG saved to:\n") + outcome.files.png
+                + QStringLiteral("\n\nPDF saved to:\n") + outcome.files.pdf);
+        tell_kept_copy(prompter(), this, history_file, outcome.kept_history.path);
+        return;
+    case Kind::number_not_drawn:
+        tell_counter_problem(*outcome.counter_error);
+        return;
+    case Kind::unusable_number:
+        prompter().warning(this, QStringLiteral("Invalid Number"), outcome.reason);
+        return;
+    default:
+        prompter().critical(this, QStringLiteral("Generation Error"),
+            QStringLiteral("Could not generate receipt.\n") + outcome.reason);
+        return;
+    }
+}
+
+void ReceiptApp::preview_receipt()
+{
+    if (last_generated_image_path.isEmpty() || !QFileInfo(last_generated_image_path).isFile()) {
+        prompter().information(this, QStringLiteral("No Preview Available"),
+            QStringLiteral("No generated receipt found yet. Please generate a receipt first."));
+        return;
+    }
+    ReceiptPreviewDialog dialog(last_generated_image_path, this);
+    dialog.exec();
+}
