@@ -45,11 +45,8 @@ ReceiptApp::ReceiptApp(PlatformSeams seams, QWidget *parent)
 
     logo_path.clear();
     data_folder = get_default_user_data_dir();
-    settings_file = QDir(data_folder).filePath(QStringLiteral("app_settings.json"));
     output_folder = get_default_user_output_dir();
-    profile_file = QDir(data_folder).filePath(QStringLiteral("business_profile.json"));
-    history_file = QDir(data_folder).filePath(QStringLiteral("receipt_history.json"));
-    customers_file = QDir(data_folder).filePath(QStringLiteral("saved_customers.json"));
+    derive_data_files();
     updating_table = false;
     last_generated_image_path.clear();
     last_generated_pdf_path.clear();
@@ -75,11 +72,11 @@ ReceiptApp::~ReceiptApp() = default;
 
 void ReceiptApp::derive_data_files()
 {
-    const QDir dir(data_folder);
-    settings_file = dir.filePath(QStringLiteral("app_settings.json"));
-    profile_file = dir.filePath(QStringLiteral("business_profile.json"));
-    history_file = dir.filePath(QStringLiteral("receipt_history.json"));
-    customers_file = dir.filePath(QStringLiteral("saved_customers.json"));
+    const DataFiles files = data_files_in(data_folder);
+    settings_file = files.settings_file;
+    profile_file = files.profile_file;
+    history_file = files.history_file;
+    customers_file = files.customers_file;
 }
 
 void ReceiptApp::init_ui()

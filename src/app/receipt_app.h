@@ -27,6 +27,7 @@ class QTextEdit;
 class QFrame;
 struct CounterError;
 struct GenerationOutcome;
+struct CustomersChanged;
 
 // The platform seams the window talks through; any left empty gets the real implementation.
 struct PlatformSeams {
@@ -228,6 +229,8 @@ private:
     void connect_watched_fields();
     void tell_generation(const GenerationOutcome &outcome);
     void tell_counter_problem(const CounterError &error);
+    // False when the customers file could not be written.
+    bool tell_customers_changed(const CustomersChanged &changed);
 
     PlatformSeams seams_;
 

@@ -16,6 +16,7 @@
 #include "storage/customers.h"
 #include "storage/history.h"
 #include "workflow/business_profile_use.h"
+#include "workflow/customer_changes.h"
 
 namespace {
 
@@ -57,22 +58,6 @@ std::optional<CustomerListing> carried_customer(const QComboBox *selector, int i
     if (data.metaType() != QMetaType::fromType<CustomerListing>())
         return std::nullopt;
     return data.value<CustomerListing>();
-}
-
-// Reads the customers file, lets `change` edit the records and writes them back; a damaged file
-// is kept aside first and the user told where. False when the file could not be written.
-template <typename Change> bool rewrite_customers(ReceiptApp &app, Change change)
-{
-    CustomersRead before = read_customers(app.customers_file);
-    CustomerList records = std::move(before.records);
-    change(records);
-    const CustomersSaved saved
-        = replace_customers_file(app.customers_file, before, records, app.clock().now());
-    if (!saved.ok())
-        return false;
-    tell_kept_copy(app.prompter(), &app, app.customers_file, saved.kept.path);
-    app.load_customers_into_dropdown();
-    return true;
 }
 
 } // namespace
@@ -149,11 +134,20 @@ void ReceiptApp::save_customer()
             this, QStringLiteral("Missing Name"), QStringLiteral("Please enter customer name."));
         return;
     }
-    if (!rewrite_customers(
-            *this, [&](CustomerList &records) { save_customer_into(records, name, phone); }))
+    if (!tell_customers_changed(save_customer_to(customers_file, name, phone, clock().now())))
         return;
     prompter().information(
         this, QStringLiteral("Saved"), name + QStringLiteral(" saved successfully."));
+}
+
+bool ReceiptApp::tell_customers_changed(const CustomersChanged &changed)
+{
+    // A file that could not be written leaves the list as it was; the selector says so.
+    if (!changed.ok())
+        return false;
+    tell_kept_copy(prompter(), this, customers_file, changed.kept.path);
+    load_customers_into_dropdown();
+    return true;
 }
 
 void ReceiptApp::load_selected_customer()
@@ -186,9 +180,8 @@ void ReceiptApp::delete_selected_customer()
         return;
     }
     const QString name = customer->name.trimmed();
-    const QString phone = customer->phone.trimmed();
-    if (!rewrite_customers(
-            *this, [&](CustomerList &records) { remove_customers(records, name, phone); }))
+    const QString &phone = customer->phone;
+    if (!tell_customers_changed(delete_customer_from(customers_file, name, phone, clock().now())))
         return;
     customer_selector_input->setCurrentIndex(0);
     customer_name_input->clear();

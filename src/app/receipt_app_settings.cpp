@@ -1,13 +1,10 @@
 #include "app/receipt_app.h"
 
-#include <QFileInfo>
 #include <QLabel>
-
-#include <iterator>
 
 #include "storage/app_settings.h"
 #include "storage/folders.h"
-#include "storage/json_file.h"
+#include "workflow/data_folder_move.h"
 
 QString ReceiptApp::get_default_user_data_dir() const
 {
@@ -58,19 +55,9 @@ void ReceiptApp::choose_data_folder()
         = prompter().choose_folder(this, QStringLiteral("Choose Data Folder"), data_folder);
     if (chosen.isEmpty())
         return;
-    const QString old_files[] = { profile_file, history_file, customers_file };
+    move_data_folder(data_folder, chosen);
     data_folder = chosen;
-    make_folder(data_folder);
     derive_data_files();
-    const QString new_files[] = { profile_file, history_file, customers_file };
-    // The old files stay where they are; a file the new folder already has wins.
-    for (size_t i = 0; i < std::size(old_files); ++i) {
-        if (!QFileInfo::exists(old_files[i]) || QFileInfo::exists(new_files[i]))
-            continue;
-        const FileBytes old = read_file_bytes(old_files[i]);
-        if (old.read)
-            write_file_atomically(new_files[i], old.bytes);
-    }
     save_app_settings();
     load_customers_into_dropdown();
     data_folder_label->setText(QStringLiteral("Data Folder: ") + absolute_folder_text(data_folder));
