@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/form_widgets.h"
+#include "app/keyboard_order.h"
 #include "app/preview_logo_cache.h"
 #include "app/resource_path.h"
 #include "app/theme_sheets.h"
@@ -124,6 +125,8 @@ void ReceiptApp::init_ui()
     root_layout->addWidget(build_utility_bar());
 
     connect_watched_fields();
+    set_tab_order(*this);
+    press_buttons_on_enter(this);
 
     load_customers_into_dropdown();
     update_theme_dependent_widgets();

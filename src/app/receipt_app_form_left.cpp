@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/form_widgets.h"
+#include "app/wheel_guard.h"
 #include "model/currency.h"
 #include "model/document_number.h"
 #include "render/template_style.h"
@@ -44,10 +45,12 @@ QWidget *ReceiptApp::build_business_box()
     for (const CurrencyEntry &entry : currencies())
         currency_selector_input->addItem(entry.display_name);
     currency_selector_input->setCurrentText(kDefaultCurrencyName);
+    guard_wheel(currency_selector_input);
 
     template_selector_input = new QComboBox(box);
     template_selector_input->addItems(template_names());
     template_selector_input->setCurrentIndex(0);
+    guard_wheel(template_selector_input);
 
     add_row(grid, 0, QStringLiteral("Business Name"), business_name_input, box);
     add_row(grid, 1, QStringLiteral("Tagline"), tagline_input, box);
@@ -83,6 +86,7 @@ QWidget *ReceiptApp::build_customer_box()
     customer_search_input = line_edit(QStringLiteral("Search customer..."), box);
     customer_selector_input = new QComboBox(box);
     customer_selector_input->addItem(QStringLiteral("Select saved customer"));
+    guard_wheel(customer_selector_input);
     customer_name_input = line_edit(QStringLiteral("Enter customer name"), box);
     customer_phone_input
         = line_edit(QStringLiteral("Enter customer phone (e.g. 08012345678)"), box);
@@ -96,13 +100,16 @@ QWidget *ReceiptApp::build_customer_box()
     document_type_input = new QComboBox(box);
     document_type_input->addItems(document_types());
     document_type_input->setCurrentIndex(0);
+    guard_wheel(document_type_input);
     invoice_number_input = line_edit(QStringLiteral("Enter document number (optional)"), box);
     date_input = new QDateEdit(clock().now().date(), box);
     date_input->setCalendarPopup(true);
+    guard_wheel(date_input);
 
     amount_words_input = new QTextEdit(box);
     amount_words_input->setPlaceholderText(QStringLiteral("Amount in words"));
     amount_words_input->setFixedHeight(90);
+    amount_words_input->setTabChangesFocus(true);
 
     account_name_input = line_edit(QStringLiteral("Enter account name (optional)"), box);
     account_number_input = line_edit(QStringLiteral("Enter account number (optional)"), box);
@@ -113,6 +120,7 @@ QWidget *ReceiptApp::build_customer_box()
         QStringLiteral("Optional receipt notes / terms.\nExample:\nGoods sold are not returnable.\n"
                        "No refund after payment.\nThank you for your patronage."));
     receipt_notes_input->setFixedHeight(90);
+    receipt_notes_input->setTabChangesFocus(true);
 
     show_payment_details_checkbox
         = new QCheckBox(QStringLiteral("Show Payment Details on Receipt"), box);

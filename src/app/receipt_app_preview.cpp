@@ -7,6 +7,7 @@
 #include <QTextEdit>
 
 #include "app/preview_logo_cache.h"
+#include "app/theme_sheets.h"
 
 namespace {
 
@@ -135,8 +136,9 @@ void ReceiptApp::update_live_preview()
     }
 
     // Restyling re-polishes the label, so only when the accent really changes.
-    const QString accent_look = QStringLiteral("font-size: 16px; font-weight: 800; color: %1;")
-                                    .arg(accent_colour(template_name));
+    const QString accent_look
+        = QStringLiteral("font-size: 16px; font-weight: 800; color: %1;")
+              .arg(card_accent(accent_colour(template_name), theme_from_name(current_theme)));
     if (preview_doc_type->styleSheet() != accent_look)
         preview_doc_type->setStyleSheet(accent_look);
 }

@@ -1,8 +1,11 @@
 #include "app/receipt_app.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextCharFormat>
 
 #include "app/theme_sheets.h"
 
@@ -46,10 +49,21 @@ void ReceiptApp::update_theme_dependent_widgets()
         { preview_doc_number, ThemedWidget::PreviewDocNumber },
         { preview_template, ThemedWidget::PreviewTemplate },
         { preview_notes, ThemedWidget::PreviewNotes },
+        { logo_hint_title, ThemedWidget::LogoHintTitle },
+        { logo_preview, ThemedWidget::LogoPreview },
+        { output_folder_label, ThemedWidget::FolderLabel },
+        { data_folder_label, ThemedWidget::FolderLabel },
     };
     for (const auto &[widget, kind] : widgets) {
         if (widget)
             widget->setStyleSheet(widget_style_sheet(kind, theme));
+    }
+    // The calendar's own pure red for weekends reads on neither look's background.
+    if (QCalendarWidget *calendar = date_input ? date_input->calendarWidget() : nullptr) {
+        QTextCharFormat weekend;
+        weekend.setForeground(weekend_colour(theme));
+        for (const Qt::DayOfWeek day : { Qt::Saturday, Qt::Sunday })
+            calendar->setWeekdayTextFormat(day, weekend);
     }
 }
 

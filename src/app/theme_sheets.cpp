@@ -1,6 +1,11 @@
 #include "app/theme_sheets.h"
 
+#include <QColor>
+#include <QFile>
+
 #include <span>
+
+#include "app/contrast.h"
 
 namespace {
 
@@ -10,91 +15,6 @@ struct StyleRow {
     const char *property;
     const char *light;
     const char *dark;
-};
-
-constexpr const char *kInputs = "QLineEdit, QDateEdit, QTextEdit, QPlainTextEdit, QComboBox";
-constexpr const char *kInputsFocus
-    = "QLineEdit:focus, QDateEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus";
-
-constexpr StyleRow kWindowRows[] = {
-    { "QWidget", "background-color", "#f3f6fb", "#0f172a" },
-    { "QWidget", "color", "#172033", "#e5e7eb" },
-    { "QWidget", "font-size", "14px", "14px" },
-    { "QWidget", "font-family", "Segoe UI, Arial, sans-serif", "Segoe UI, Arial, sans-serif" },
-    { "QLabel", "background", "transparent", "transparent" },
-    { "QLabel", "color", nullptr, "#e5e7eb" },
-    { "QLabel#AppTitle", "font-size", "24px", "24px" },
-    { "QLabel#AppTitle", "font-weight", "800", "800" },
-    { "QLabel#AppTitle", "color", "#0f172a", "#f8fafc" },
-    { "QLabel#AppTitle", "padding", "0", "0" },
-    { "QLabel#AppSubtitle", "font-size", "12px", "12px" },
-    { "QLabel#AppSubtitle", "color", "#64748b", "#94a3b8" },
-    { "QLabel#AppSubtitle", "padding", "0", "0" },
-    { "QLabel#SectionHint", "font-size", "12px", "12px" },
-    { "QLabel#SectionHint", "color", "#64748b", "#94a3b8" },
-    { "QGroupBox", "background-color", "white", "#111827" },
-    { "QGroupBox", "border", "1px solid #d9e3f0", "1px solid #334155" },
-    { "QGroupBox", "border-radius", "16px", "16px" },
-    { "QGroupBox", "margin-top", "12px", "12px" },
-    { "QGroupBox", "font-size", "17px", "17px" },
-    { "QGroupBox", "font-weight", "700", "700" },
-    { "QGroupBox", "color", "#0f172a", "#f8fafc" },
-    { "QGroupBox", "padding", "12px 12px 10px 12px", "12px 12px 10px 12px" },
-    { "QGroupBox::title", "subcontrol-origin", "margin", "margin" },
-    { "QGroupBox::title", "left", "14px", "14px" },
-    { "QGroupBox::title", "padding", "0 8px", "0 8px" },
-    { "QGroupBox::title", "color", nullptr, "#f8fafc" },
-    { kInputs, "background-color", "#ffffff", "#1e293b" },
-    { kInputs, "border", "1px solid #cfd8e3", "1px solid #475569" },
-    { kInputs, "border-radius", "10px", "10px" },
-    { kInputs, "padding", "8px 10px", "8px 10px" },
-    { kInputs, "selection-background-color", "#1d4ed8", "#3b82f6" },
-    { kInputs, "color", "#172033", "#f8fafc" },
-    { kInputsFocus, "border", "2px solid #2563eb", "2px solid #60a5fa" },
-    { "QTextEdit", "padding-top", "10px", "10px" },
-    { "QPushButton", "background-color", "#1d4ed8", "#2563eb" },
-    { "QPushButton", "color", "white", "white" },
-    { "QPushButton", "border", "none", "none" },
-    { "QPushButton", "border-radius", "12px", "12px" },
-    { "QPushButton", "padding", "11px 18px", "11px 18px" },
-    { "QPushButton", "font-weight", "700", "700" },
-    { "QPushButton", "min-height", "20px", "20px" },
-    { "QPushButton:hover", "background-color", "#1e40af", "#1d4ed8" },
-    { "QPushButton:pressed", "background-color", "#1e3a8a", "#1e40af" },
-    { "QPushButton#SecondaryButton", "background-color", "#f8fbff", "#1e293b" },
-    { "QPushButton#SecondaryButton", "color", "#1e3a8a", "#dbeafe" },
-    { "QPushButton#SecondaryButton", "border", "1px solid #d6e4fb", "1px solid #475569" },
-    { "QPushButton#SecondaryButton:hover", "background-color", "#eef4ff", "#334155" },
-    { "QCheckBox", "spacing", "8px", "8px" },
-    { "QCheckBox", "font-weight", "600", "600" },
-    { "QCheckBox", "color", "#1e293b", "#e2e8f0" },
-    { "QCheckBox", "background", "transparent", "transparent" },
-    { "QCheckBox::indicator", "width", "18px", "18px" },
-    { "QCheckBox::indicator", "height", "18px", "18px" },
-    { "QTableWidget", "background-color", "#ffffff", "#111827" },
-    { "QTableWidget", "border", "1px solid #d6e0ea", "1px solid #334155" },
-    { "QTableWidget", "border-radius", "14px", "14px" },
-    { "QTableWidget", "gridline-color", "#e6edf5", "#334155" },
-    { "QTableWidget", "color", "#172033", "#f8fafc" },
-    { "QHeaderView::section", "background-color", "#10256f", "#1e3a8a" },
-    { "QHeaderView::section", "color", "white", "white" },
-    { "QHeaderView::section", "padding", "12px 10px", "12px 10px" },
-    { "QHeaderView::section", "border", "none", "none" },
-    { "QHeaderView::section", "font-weight", "700", "700" },
-    { "QScrollArea", "border", "none", "none" },
-    { "QScrollArea", "background", "transparent", "transparent" },
-    { "QFrame#LogoPreviewFrame", "background-color", "#f8fbff", "#0f172a" },
-    { "QFrame#LogoPreviewFrame", "border", "1px dashed #cad6e5", "1px dashed #475569" },
-    { "QFrame#LogoPreviewFrame", "border-radius", "14px", "14px" },
-    { "QFrame#TopBanner", "background-color", "white", "#111827" },
-    { "QFrame#TopBanner", "border", "1px solid #d9e3f0", "1px solid #334155" },
-    { "QFrame#TopBanner", "border-radius", "18px", "18px" },
-    { "QLabel#HeaderIconFrame", "background-color", "#f8fbff", "#0f172a" },
-    { "QLabel#HeaderIconFrame", "border", "1px solid #d9e3f0", "1px solid #334155" },
-    { "QLabel#HeaderIconFrame", "border-radius", "14px", "14px" },
-    { "QFrame#UtilityBar", "background-color", "#f8fbff", "#111827" },
-    { "QFrame#UtilityBar", "border", "1px solid #d9e3f0", "1px solid #334155" },
-    { "QFrame#UtilityBar", "border-radius", "12px", "12px" },
 };
 
 // Own sheets without a selector use "" and are written as plain declarations.
@@ -112,13 +32,14 @@ constexpr StyleRow kEditionRows[] = {
     { "", "font-size", "11px", "11px" },
     { "", "font-weight", "700", "700" },
 };
+// The dark look's greens are a step deeper than its first ones, so that white reads on them.
 constexpr StyleRow kSupportRows[] = {
-    { "QPushButton", "background-color", "#25D366", "#16a34a" },
+    { "QPushButton", "background-color", "#25D366", "#15803d" },
     { "QPushButton", "color", "white", "white" },
     { "QPushButton", "font-weight", "bold", "bold" },
     { "QPushButton", "border-radius", "10px", "10px" },
     { "QPushButton", "padding", "8px 14px", "8px 14px" },
-    { "QPushButton:hover", "background-color", "#1ebe5d", "#15803d" },
+    { "QPushButton:hover", "background-color", "#1ebe5d", "#166534" },
 };
 constexpr StyleRow kWhatsappRows[] = {
     { "QPushButton", "background-color", "#128C7E", "#0f766e" },
@@ -126,7 +47,7 @@ constexpr StyleRow kWhatsappRows[] = {
     { "QPushButton", "font-weight", "bold", "bold" },
     { "QPushButton", "border-radius", "10px", "10px" },
     { "QPushButton", "padding", "8px 14px", "8px 14px" },
-    { "QPushButton:hover", "background-color", "#0f766e", "#0d9488" },
+    { "QPushButton:hover", "background-color", "#0f766e", "#115e59" },
 };
 constexpr StyleRow kPreviewBoxRows[] = {
     { "QGroupBox", "background", "#f8fbff", "#111827" },
@@ -163,6 +84,22 @@ constexpr StyleRow kPreviewCustomerRows[] = {
     { "", "font-weight", "700", "700" },
 };
 constexpr StyleRow kPreviewSmallTextRows[] = {
+    { "", "font-size", "11px", "11px" },
+    { "", "color", "#64748b", "#94a3b8" },
+};
+// These three keep one look in the light window; the dark one needs lighter text to be read.
+constexpr StyleRow kLogoHintTitleRows[] = {
+    { "", "font-size", "16px", "16px" },
+    { "", "font-weight", "700", "700" },
+    { "", "color", "#0f172a", "#f8fafc" },
+};
+constexpr StyleRow kLogoPreviewRows[] = {
+    { "", "border", "none", "none" },
+    { "", "background", "transparent", "transparent" },
+    { "", "font-weight", "600", "600" },
+    { "", "color", "#64748b", "#94a3b8" },
+};
+constexpr StyleRow kFolderLabelRows[] = {
     { "", "font-size", "11px", "11px" },
     { "", "color", "#64748b", "#94a3b8" },
 };
@@ -229,6 +166,12 @@ std::span<const StyleRow> rows_of(ThemedWidget widget)
         return kPreviewSmallTextRows;
     case ThemedWidget::PreviewNotes:
         return kPreviewNotesRows;
+    case ThemedWidget::LogoHintTitle:
+        return kLogoHintTitleRows;
+    case ThemedWidget::LogoPreview:
+        return kLogoPreviewRows;
+    case ThemedWidget::FolderLabel:
+        return kFolderLabelRows;
     }
     return {};
 }
@@ -242,7 +185,11 @@ Theme theme_from_name(const QString &name)
 
 QString window_style_sheet(Theme theme)
 {
-    return compose(kWindowRows, theme);
+    QFile sheet(theme == Theme::Dark ? QStringLiteral(":/styles/dark.qss")
+                                     : QStringLiteral(":/styles/light.qss"));
+    if (!sheet.open(QIODevice::ReadOnly))
+        return {}; // built into the program: only a broken build lacks it
+    return QString::fromUtf8(sheet.readAll());
 }
 
 QString widget_style_sheet(ThemedWidget widget, Theme theme)
@@ -254,4 +201,17 @@ QString theme_button_caption(Theme theme)
 {
     return theme == Theme::Dark ? QStringLiteral("\u2600 Light Mode")
                                 : QStringLiteral("\U0001F319 Dark Mode");
+}
+
+QString card_accent(const QString &template_colour, Theme theme)
+{
+    // The card's background is the preview box's own background in that look.
+    const QColor card(
+        QLatin1String(theme == Theme::Dark ? kPreviewBoxRows[0].dark : kPreviewBoxRows[0].light));
+    return readable_on(QColor(template_colour), card).name();
+}
+
+QColor weekend_colour(Theme theme)
+{
+    return theme == Theme::Dark ? QColor(0xf8, 0x71, 0x71) : QColor(0xb9, 0x1c, 0x1c);
 }

@@ -1,3 +1,4 @@
+#include <QColor>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -140,6 +141,11 @@ void PreviewTest::accent_survives_theme_switch()
     const QString accent_look = app->preview_doc_type->styleSheet();
     app->toggle_theme();
     QCOMPARE(app->current_theme, QStringLiteral("dark"));
+    // On the dark card the template's navy would not read: a lighter tint of it stands in.
+    const QColor dark_accent(accent_of(app->preview_doc_type));
+    QVERIFY(dark_accent.lightness() > QColor(0x14, 0x23, 0x4d).lightness());
+    QVERIFY(std::abs(dark_accent.hsvHue() - QColor(0x14, 0x23, 0x4d).hsvHue()) <= 8);
+    app->toggle_theme();
     QCOMPARE(app->preview_doc_type->styleSheet(), accent_look);
     QCOMPARE(accent_of(app->preview_doc_type), QStringLiteral("#14234d"));
 }

@@ -183,9 +183,9 @@ void WindowTest::window_sheets_follow_the_tables()
         QStringLiteral("color: #22c55e;\nfont-size: 12px;\nfont-weight: 700;\n"));
     QCOMPARE(widget_style_sheet(ThemedWidget::SupportButton, Theme::Dark),
         QStringLiteral(
-            "QPushButton {\n    background-color: #16a34a;\n    color: white;\n"
+            "QPushButton {\n    background-color: #15803d;\n    color: white;\n"
             "    font-weight: bold;\n    border-radius: 10px;\n    padding: 8px 14px;\n}\n"
-            "QPushButton:hover {\n    background-color: #15803d;\n}\n"));
+            "QPushButton:hover {\n    background-color: #166534;\n}\n"));
     QVERIFY(!widget_style_sheet(ThemedWidget::PreviewBox, Theme::Light)
                  .contains(QStringLiteral("color: #f8fafc")));
 }
