@@ -1,71 +1,21 @@
 #include "app/receipt_app.h"
 
-#include <QComboBox>
+#include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
 
+#include "app/form_binding.h"
 #include "app/preview_logo_cache.h"
 #include "app/theme_sheets.h"
+#include "workflow/card_texts.h"
 
 namespace {
 
 constexpr int kCardLogoWidth = 100;
 constexpr int kCardLogoHeight = 60;
 constexpr int kLogoBoxSide = 140;
-
-QString or_default(const QString &text, const QString &fallback)
-{
-    return text.isEmpty() ? fallback : text;
-}
-
-// Line feed, carriage return and the other characters that end a line in Unicode text.
-bool ends_line(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x001C:
-    case 0x001D:
-    case 0x001E:
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The first three non-empty lines of the notes, each trimmed, one under the other.
-QString notes_preview(const QString &plain_text)
-{
-    const QString placeholder = QStringLiteral("Notes preview will appear here.");
-    const QString notes = plain_text.trimmed();
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= notes.size() && lines.size() < 3; ++i) {
-        if (i < notes.size() && !ends_line(notes.at(i)))
-            continue;
-        const QString line = notes.mid(start, i - start).trimmed();
-        if (!line.isEmpty())
-            lines << line;
-        start = i + 1;
-    }
-    return lines.isEmpty() ? placeholder : lines.join(QLatin1Char('\n'));
-}
-
-QString accent_colour(const QString &template_name)
-{
-    if (template_name == QLatin1String("Minimal Clean"))
-        return QStringLiteral("#5b6472");
-    if (template_name == QLatin1String("Premium Corporate"))
-        return QStringLiteral("#14234d");
-    return QStringLiteral("#153e96");
-}
 
 QPixmap fitted(const QImage &image, int width, int height)
 {
@@ -102,27 +52,14 @@ void ReceiptApp::PreviewLogoCache::keep(const QFileInfo &file, const QImage &ima
 
 void ReceiptApp::update_live_preview()
 {
-    const QString business
-        = or_default(business_name_input->text().trimmed(), QStringLiteral("Business Name"));
-    const QString tagline
-        = or_default(tagline_input->text().trimmed(), QStringLiteral("Business Tagline"));
-    const QString document_type = or_default(
-        document_type_input->currentText().trimmed().toUpper(), QStringLiteral("INVOICE"));
-    const QString customer = or_default(customer_name_input->text().trimmed(), QStringLiteral("-"));
-    const QString number = or_default(invoice_number_input->text().trimmed(), QStringLiteral("-"));
-    const QString template_name = or_default(
-        template_selector_input->currentText().trimmed(), QStringLiteral("Classic Blue"));
-    const QString symbol = get_currency_symbol();
-    const QString notes = notes_preview(receipt_notes_input->toPlainText());
-
-    show_text(preview_business_name, business);
-    show_text(preview_tagline, tagline);
-    show_text(preview_doc_type, document_type);
-    show_text(preview_customer, QStringLiteral("Customer: ") + customer);
-    show_text(preview_doc_number, QStringLiteral("Doc No: ") + number);
-    show_text(preview_template,
-        QStringLiteral("Template: ") + template_name + QStringLiteral(" | Currency: ") + symbol);
-    show_text(preview_notes, notes);
+    const CardTexts card = card_texts_of(read_form(*this));
+    show_text(preview_business_name, card.business_name);
+    show_text(preview_tagline, card.tagline);
+    show_text(preview_doc_type, card.document_type);
+    show_text(preview_customer, card.customer);
+    show_text(preview_doc_number, card.document_number);
+    show_text(preview_template, card.template_line);
+    show_text(preview_notes, card.notes);
 
     const QFileInfo logo_file(logo_path);
     if (!logo_path.isEmpty() && logo_file.exists()) {
@@ -138,7 +75,8 @@ void ReceiptApp::update_live_preview()
     // Restyling re-polishes the label, so only when the accent really changes.
     const QString accent_look
         = QStringLiteral("font-size: 16px; font-weight: 800; color: %1;")
-              .arg(card_accent(accent_colour(template_name), theme_from_name(current_theme)));
+              .arg(card_accent(QColor(card.accent.r, card.accent.g, card.accent.b).name(),
+                  theme_from_name(current_theme)));
     if (preview_doc_type->styleSheet() != accent_look)
         preview_doc_type->setStyleSheet(accent_look);
 }
