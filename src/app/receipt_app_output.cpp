@@ -1,10 +1,9 @@
 #include "app/receipt_app.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
 
+#include "app/form_binding.h"
 #include "share/click_to_chat.h"
 #include "storage/archive.h"
 #include "storage/folders.h"
@@ -115,11 +114,9 @@ void ReceiptApp::archive_old_receipts()
 
 void ReceiptApp::send_whatsapp_message()
 {
-    const QString phone = customer_phone_input->text().trimmed();
-    const QString customer = customer_name_input->text().trimmed();
-    const QString business = business_name_input->text().trimmed();
-    const QString document_type = document_type_input->currentText().trimmed();
-    const QString document_number = invoice_number_input->text().trimmed();
+    const ReceiptForm form = read_form(*this);
+    const QString phone = form.customer.phone.trimmed();
+    const QString document_number = form.header.number.trimmed();
 
     if (phone.isEmpty()) {
         prompter().warning(this, QStringLiteral("Missing Phone"),
@@ -139,7 +136,8 @@ void ReceiptApp::send_whatsapp_message()
 
     // The browser's outcome is not ours to report; a link that cannot be made safely is not opened.
     if (const auto link = customer_chat_link(rewrite_phone(phone),
-            handoff_message(customer, document_type, document_number, business)))
+            handoff_message(form.customer.name.trimmed(), form.header.document_type.trimmed(),
+                document_number, form.business.business_name.trimmed())))
         opener().open_url(*link);
 
     // The link carries only the text: the PDF is put in front of the user to attach by hand.
