@@ -179,7 +179,7 @@ QWidget *ReceiptApp::build_header()
     header_right->addWidget(status_label);
     theme_toggle_btn = secondary_button(QString(), top_banner);
     theme_toggle_btn->setText(theme_button_caption(theme_from_name(current_theme)));
-    connect(theme_toggle_btn, &QPushButton::clicked, this, [this] { toggle_theme(); });
+    connect(theme_toggle_btn, &QPushButton::clicked, this, &ReceiptApp::toggle_theme);
     header_right->addWidget(theme_toggle_btn);
     edition_badge = new QLabel(QStringLiteral("Professional Edition"), top_banner);
     edition_badge->setAlignment(Qt::AlignCenter);
@@ -193,7 +193,7 @@ QWidget *ReceiptApp::build_header()
 
 void ReceiptApp::connect_watched_fields()
 {
-    const auto refresh = [this] { update_live_preview(); };
+    const auto refresh = &ReceiptApp::update_live_preview;
     connect(business_name_input, &QLineEdit::textChanged, this, refresh);
     connect(tagline_input, &QLineEdit::textChanged, this, refresh);
     connect(customer_name_input, &QLineEdit::textChanged, this, refresh);
@@ -202,12 +202,12 @@ void ReceiptApp::connect_watched_fields()
     connect(document_type_input, &QComboBox::currentTextChanged, this, refresh);
     connect(template_selector_input, &QComboBox::currentTextChanged, this, refresh);
     connect(
-        currency_selector_input, &QComboBox::currentTextChanged, this, [this] { update_totals(); });
+        currency_selector_input, &QComboBox::currentTextChanged, this, &ReceiptApp::update_totals);
     connect(currency_selector_input, &QComboBox::currentTextChanged, this, refresh);
-    connect(save_customer_btn, &QPushButton::clicked, this, [this] { save_customer(); });
+    connect(save_customer_btn, &QPushButton::clicked, this, &ReceiptApp::save_customer);
     connect(
-        delete_customer_btn, &QPushButton::clicked, this, [this] { delete_selected_customer(); });
+        delete_customer_btn, &QPushButton::clicked, this, &ReceiptApp::delete_selected_customer);
     connect(customer_selector_input, &QComboBox::currentIndexChanged, this,
-        [this] { load_selected_customer(); });
-    connect(customer_search_input, &QLineEdit::textChanged, this, [this] { filter_customers(); });
+        &ReceiptApp::load_selected_customer);
+    connect(customer_search_input, &QLineEdit::textChanged, this, &ReceiptApp::filter_customers);
 }

@@ -1,7 +1,13 @@
+// The output and data folders, the settings file and the utility bar that changes them.
+
 #include "app/receipt_app.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
+#include "app/form_widgets.h"
 #include "storage/app_settings.h"
 #include "storage/folders.h"
 #include "workflow/data_folder_move.h"
@@ -75,4 +81,29 @@ QString ReceiptApp::get_archive_folder()
 {
     const FolderResult folder = make_archive_folder(output_folder);
     return folder.ok() ? folder.path : QString();
+}
+
+QWidget *ReceiptApp::build_utility_bar()
+{
+    utility_bar = new QFrame;
+    utility_bar->setObjectName(QStringLiteral("UtilityBar"));
+    auto *layout = new QHBoxLayout(utility_bar);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(10);
+
+    choose_output_folder_btn
+        = secondary_button(QStringLiteral("Choose Output Folder"), utility_bar);
+    connect(
+        choose_output_folder_btn, &QPushButton::clicked, this, &ReceiptApp::choose_output_folder);
+    choose_data_folder_btn = secondary_button(QStringLiteral("Choose Data Folder"), utility_bar);
+    connect(choose_data_folder_btn, &QPushButton::clicked, this, &ReceiptApp::choose_data_folder);
+    archive_old_receipts_btn
+        = secondary_button(QStringLiteral("Archive Old Receipts"), utility_bar);
+    connect(
+        archive_old_receipts_btn, &QPushButton::clicked, this, &ReceiptApp::archive_old_receipts);
+    layout->addWidget(choose_output_folder_btn);
+    layout->addWidget(choose_data_folder_btn);
+    layout->addWidget(archive_old_receipts_btn);
+    layout->addStretch();
+    return utility_bar;
 }

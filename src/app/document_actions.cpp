@@ -1,19 +1,47 @@
-// "Generate Receipt" and "Preview Receipt".
+// The document actions: generate, preview, clear, the next number and the history.
 
 #include "app/receipt_app.h"
 
+#include <QDir>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 
 #include "app/form_binding.h"
 #include "app/kept_file_notice.h"
+#include "app/receipt_history_dialog.h"
 #include "app/receipt_preview_dialog.h"
+#include "model/document_number.h"
 #include "render/receipt_page.h"
+#include "storage/history.h"
 #include "workflow/generation.h"
 
 namespace {
 
 using Kind = GenerationOutcome::Kind;
+
+QString counter_problem_text(const CounterError &error)
+{
+    const QString file = QDir::toNativeSeparators(error.file_path);
+    QString advice;
+    switch (error.kind) {
+    case CounterError::Kind::NotANumber:
+        advice
+            = QStringLiteral("Open the file in a text editor and put the next number to use in it "
+                             "(for example 1), then generate again.");
+        break;
+    case CounterError::Kind::CannotRead:
+        advice = QStringLiteral("Check that the file can be opened, then generate again.");
+        break;
+    case CounterError::Kind::CannotWrite:
+        advice
+            = QStringLiteral("Check that the data folder can be written to, then generate again.");
+        break;
+    }
+    return QStringLiteral("The next document number could not be taken from the counter file\n")
+        + file + QStringLiteral("\n\n") + error.reason
+        + QStringLiteral("\n\nThe file has not been changed. ") + advice;
+}
 
 struct Warning {
     const char *title;
@@ -88,4 +116,54 @@ void ReceiptApp::preview_receipt()
     }
     ReceiptPreviewDialog dialog(last_generated_image_path, this);
     dialog.exec();
+}
+
+void ReceiptApp::view_receipt_history()
+{
+    const HistoryText history = read_history_text(history_file);
+    switch (history.status) {
+    case HistoryText::Status::missing:
+        prompter().information(
+            this, QStringLiteral("No History"), QStringLiteral("No receipt history found yet."));
+        return;
+    case HistoryText::Status::empty:
+        prompter().information(
+            this, QStringLiteral("No History"), QStringLiteral("Receipt history is empty."));
+        return;
+    case HistoryText::Status::failed:
+        prompter().critical(this, QStringLiteral("History Error"),
+            QStringLiteral("Could not open receipt history.\n") + history.error);
+        return;
+    case HistoryText::Status::ok:
+        break;
+    }
+    ReceiptHistoryDialog dialog(history.text, this);
+    dialog.exec();
+}
+
+void ReceiptApp::clear_form()
+{
+    clear_form_fields(*this);
+    last_generated_image_path.clear();
+    last_generated_pdf_path.clear();
+    update_live_preview();
+    prompter().information(
+        this, QStringLiteral("Cleared"), QStringLiteral("Form has been cleared."));
+}
+
+std::optional<QString> ReceiptApp::get_next_invoice_number()
+{
+    const QString document_type
+        = document_type_input ? document_type_input->currentText().trimmed() : QString();
+    const DocumentNumberResult result = draw_next_document_number(data_folder, document_type);
+    if (!result.ok()) {
+        tell_counter_problem(*result.error);
+        return std::nullopt;
+    }
+    return result.number;
+}
+
+void ReceiptApp::tell_counter_problem(const CounterError &error)
+{
+    prompter().critical(this, QStringLiteral("Document Number Error"), counter_problem_text(error));
 }

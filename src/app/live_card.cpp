@@ -1,12 +1,15 @@
+// The live mini preview: a card that follows the form at every keystroke.
+
 #include "app/receipt_app.h"
 
 #include <QColor>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
-#include <QTextEdit>
+#include <QVBoxLayout>
 
 #include "app/form_binding.h"
+#include "app/picture_label.h"
 #include "app/preview_logo_cache.h"
 #include "app/theme_sheets.h"
 #include "workflow/card_texts.h"
@@ -15,30 +18,6 @@ namespace {
 
 constexpr int kCardLogoWidth = 100;
 constexpr int kCardLogoHeight = 60;
-constexpr int kLogoBoxSide = 140;
-
-QPixmap fitted(const QImage &image, int width, int height)
-{
-    return QPixmap::fromImage(
-        image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
-// Typed text is shown as typed, never read as markup.
-void show_text(QLabel *label, const QString &text)
-{
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-}
-
-void show_picture(QLabel *label, const QPixmap &picture)
-{
-    if (picture.isNull()) {
-        if (!label->text().isEmpty() || !label->pixmap().isNull())
-            label->clear();
-    } else if (label->pixmap().cacheKey() != picture.cacheKey()) {
-        label->setPixmap(picture);
-    }
-}
 
 } // namespace
 
@@ -81,27 +60,32 @@ void ReceiptApp::update_live_preview()
         preview_doc_type->setStyleSheet(accent_look);
 }
 
-void ReceiptApp::upload_logo()
+QWidget *ReceiptApp::build_preview_box()
 {
-    const QString chosen = prompter().open_file(this, QStringLiteral("Select Logo"), QString(),
-        QStringLiteral("Image Files (*.png *.jpg *.jpeg *.bmp)"));
-    if (chosen.isEmpty())
-        return;
-    logo_path = chosen;
-    show_logo_preview(chosen);
-    update_live_preview();
-}
+    preview_box_ref = new QGroupBox(QStringLiteral("Live Mini Preview"));
+    auto *layout = new QVBoxLayout(preview_box_ref);
+    layout->setSpacing(8);
 
-void ReceiptApp::show_logo_preview(const QString &file_path)
-{
-    const QImage image(file_path);
-    show_picture(
-        logo_preview, image.isNull() ? QPixmap() : fitted(image, kLogoBoxSide, kLogoBoxSide));
+    preview_logo = new QLabel(preview_box_ref);
+    preview_logo->setFixedSize(120, 80);
+    preview_logo->setAlignment(Qt::AlignCenter);
+    preview_business_name = new QLabel(preview_box_ref);
+    preview_business_name->setAlignment(Qt::AlignCenter);
+    preview_tagline = new QLabel(preview_box_ref);
+    preview_tagline->setAlignment(Qt::AlignCenter);
+    preview_tagline->setWordWrap(true);
+    preview_doc_type = new QLabel(preview_box_ref);
+    preview_doc_type->setAlignment(Qt::AlignCenter);
+    preview_customer = new QLabel(preview_box_ref);
+    preview_customer->setWordWrap(true);
+    preview_doc_number = new QLabel(preview_box_ref);
+    preview_template = new QLabel(preview_box_ref);
+    preview_notes = new QLabel(preview_box_ref);
+    preview_notes->setWordWrap(true);
 
-    // The card shows the same file; the picture just decoded spares it a second decoding.
-    if (file_path == logo_path) {
-        if (!preview_logo_cache_)
-            preview_logo_cache_ = std::make_unique<PreviewLogoCache>();
-        preview_logo_cache_->keep(QFileInfo(file_path), image);
-    }
+    layout->addWidget(preview_logo, 0, Qt::AlignHCenter);
+    for (QLabel *label : { preview_business_name, preview_tagline, preview_doc_type,
+             preview_customer, preview_doc_number, preview_template, preview_notes })
+        layout->addWidget(label);
+    return preview_box_ref;
 }

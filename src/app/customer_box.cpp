@@ -1,21 +1,24 @@
+// The customer / invoice / payment box, with the saved customers.
+
 #include "app/receipt_app.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
-#include <QLabel>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTextEdit>
 
-#include "app/form_binding.h"
+#include "app/form_widgets.h"
 #include "app/kept_file_notice.h"
-#include "app/receipt_history_dialog.h"
-#include "storage/business_profile.h"
+#include "app/wheel_guard.h"
+#include "model/document_number.h"
 #include "storage/customers.h"
-#include "storage/history.h"
-#include "workflow/business_profile_use.h"
 #include "workflow/customer_changes.h"
 
 namespace {
@@ -62,41 +65,70 @@ std::optional<CustomerListing> carried_customer(const QComboBox *selector, int i
 
 } // namespace
 
-void ReceiptApp::save_business_profile()
+QWidget *ReceiptApp::build_customer_box()
 {
-    const ProfileSaved saved = save_profile(read_form(*this), profile_file);
-    if (saved.missing_name) {
-        prompter().warning(this, QStringLiteral("Missing Field"),
-            QStringLiteral("Please enter business name before saving profile."));
-        return;
-    }
-    if (!saved.written) {
-        prompter().critical(this, QStringLiteral("Save Error"),
-            QStringLiteral("Could not save profile.\n") + saved.written.error());
-        return;
-    }
-    prompter().information(this, QStringLiteral("Profile Saved"),
-        QStringLiteral("Business profile saved successfully to:\n") + profile_file);
-}
+    auto *box = new QGroupBox(QStringLiteral("Customer / Invoice / Payment Information"));
+    auto *grid = form_grid();
+    box->setLayout(grid);
 
-void ReceiptApp::load_business_profile()
-{
-    const ProfileLoaded loaded = load_profile(profile_file);
-    if (loaded.missing) {
-        prompter().information(this, QStringLiteral("No Profile Found"),
-            QStringLiteral("No saved business profile found yet."));
-        return;
-    }
-    show_profile(*this, loaded.profile);
-    const QString problem = loaded.read ? loaded.profile.error : loaded.read.error();
-    if (!problem.isEmpty()) {
-        prompter().critical(this, QStringLiteral("Load Error"),
-            QStringLiteral("Could not load profile.\n") + problem);
-        return;
-    }
-    update_live_preview();
-    prompter().information(this, QStringLiteral("Profile Loaded"),
-        QStringLiteral("Business profile loaded successfully."));
+    customer_search_input = line_edit(QStringLiteral("Search customer..."), box);
+    customer_selector_input = new QComboBox(box);
+    customer_selector_input->addItem(QStringLiteral("Select saved customer"));
+    guard_wheel(customer_selector_input);
+    customer_name_input = line_edit(QStringLiteral("Enter customer name"), box);
+    customer_phone_input
+        = line_edit(QStringLiteral("Enter customer phone (e.g. 08012345678)"), box);
+
+    auto *customer_buttons = new QHBoxLayout;
+    save_customer_btn = secondary_button(QStringLiteral("Save Customer"), box);
+    delete_customer_btn = secondary_button(QStringLiteral("Delete Customer"), box);
+    customer_buttons->addWidget(save_customer_btn);
+    customer_buttons->addWidget(delete_customer_btn);
+
+    document_type_input = new QComboBox(box);
+    document_type_input->addItems(document_types());
+    document_type_input->setCurrentIndex(0);
+    guard_wheel(document_type_input);
+    invoice_number_input = line_edit(QStringLiteral("Enter document number (optional)"), box);
+    date_input = new QDateEdit(clock().now().date(), box);
+    date_input->setCalendarPopup(true);
+    guard_wheel(date_input);
+
+    amount_words_input = new QTextEdit(box);
+    amount_words_input->setPlaceholderText(QStringLiteral("Amount in words"));
+    amount_words_input->setFixedHeight(90);
+    amount_words_input->setTabChangesFocus(true);
+
+    account_name_input = line_edit(QStringLiteral("Enter account name (optional)"), box);
+    account_number_input = line_edit(QStringLiteral("Enter account number (optional)"), box);
+    bank_name_input = line_edit(QStringLiteral("Enter bank name (optional)"), box);
+
+    receipt_notes_input = new QTextEdit(box);
+    receipt_notes_input->setPlaceholderText(
+        QStringLiteral("Optional receipt notes / terms.\nExample:\nGoods sold are not returnable.\n"
+                       "No refund after payment.\nThank you for your patronage."));
+    receipt_notes_input->setFixedHeight(90);
+    receipt_notes_input->setTabChangesFocus(true);
+
+    show_payment_details_checkbox
+        = new QCheckBox(QStringLiteral("Show Payment Details on Receipt"), box);
+    show_payment_details_checkbox->setChecked(false);
+
+    add_row(grid, 0, QStringLiteral("Search Customer"), customer_search_input, box);
+    add_row(grid, 1, QStringLiteral("Saved Customers"), customer_selector_input, box);
+    add_row(grid, 2, QStringLiteral("Customer Name"), customer_name_input, box);
+    add_row(grid, 3, QStringLiteral("Customer Phone"), customer_phone_input, box);
+    grid->addLayout(customer_buttons, 4, 1);
+    add_row(grid, 5, QStringLiteral("Document Type"), document_type_input, box);
+    add_row(grid, 6, QStringLiteral("Document Number"), invoice_number_input, box);
+    add_row(grid, 7, QStringLiteral("Invoice Date"), date_input, box);
+    add_row(grid, 8, QStringLiteral("Amount in Words"), amount_words_input, box);
+    add_row(grid, 9, QStringLiteral("Account Name"), account_name_input, box);
+    add_row(grid, 10, QStringLiteral("Account Number"), account_number_input, box);
+    add_row(grid, 11, QStringLiteral("Bank Name"), bank_name_input, box);
+    add_row(grid, 12, QStringLiteral("Receipt Notes / Terms"), receipt_notes_input, box);
+    grid->addWidget(show_payment_details_checkbox, 13, 0, 1, 2);
+    return box;
 }
 
 void ReceiptApp::load_customers_into_dropdown()
@@ -188,27 +220,4 @@ void ReceiptApp::delete_selected_customer()
     customer_phone_input->clear();
     prompter().information(
         this, QStringLiteral("Deleted"), name + QStringLiteral(" deleted successfully."));
-}
-
-void ReceiptApp::view_receipt_history()
-{
-    const HistoryText history = read_history_text(history_file);
-    switch (history.status) {
-    case HistoryText::Status::missing:
-        prompter().information(
-            this, QStringLiteral("No History"), QStringLiteral("No receipt history found yet."));
-        return;
-    case HistoryText::Status::empty:
-        prompter().information(
-            this, QStringLiteral("No History"), QStringLiteral("Receipt history is empty."));
-        return;
-    case HistoryText::Status::failed:
-        prompter().critical(this, QStringLiteral("History Error"),
-            QStringLiteral("Could not open receipt history.\n") + history.error);
-        return;
-    case HistoryText::Status::ok:
-        break;
-    }
-    ReceiptHistoryDialog dialog(history.text, this);
-    dialog.exec();
 }
