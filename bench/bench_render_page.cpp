@@ -136,12 +136,44 @@ void BM_write_pdf(benchmark::State &state)
 {
     const QString png = scratch().filePath(QStringLiteral("pdf_source.png"));
     write_png_rgb(png, draw_receipt_page(full_page()).image());
+    QFile png_file(png);
+    png_file.open(QIODevice::ReadOnly);
+    const QByteArray png_bytes = png_file.readAll();
     const QString pdf = scratch().filePath(QStringLiteral("page.pdf"));
     for (auto _ : state) {
-        if (!save_image_as_pdf(png, pdf).ok())
+        const Result<QByteArray> bytes = encode_pdf(png_bytes);
+        if (!bytes || !save_output_file(pdf, *bytes).ok())
             state.SkipWithError("PDF not written");
     }
+    state.counters["bytes"] = double(QFile(pdf).size());
 }
+BENCHMARK(BM_write_pdf)->Unit(benchmark::kMillisecond);
+
+// What the text layer adds: the same PDF with every drawn text laid over the picture in
+// subsets of its fonts, encoded in memory.
+void BM_pdf_text_layer(benchmark::State &state)
+{
+    const PageLogos logos = prepare_page_logos(full_page().logo_path);
+    PdfContents contents;
+    const Canvas page = draw_receipt_page(full_page(), logos, &contents.texts);
+    const QString png = scratch().filePath(QStringLiteral("layer_source.png"));
+    write_png_rgb(png, page.image());
+    QFile png_file(png);
+    png_file.open(QIODevice::ReadOnly);
+    const QByteArray png_bytes = png_file.readAll();
+    const bool with_layer = state.range(0) != 0;
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const Result<QByteArray> bytes
+            = encode_pdf(png_bytes, with_layer ? contents : PdfContents {});
+        if (!bytes)
+            state.SkipWithError("PDF not made");
+        else
+            size = bytes->size();
+    }
+    state.counters["bytes"] = double(size);
+}
+BENCHMARK(BM_pdf_text_layer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_write_pdf)->Unit(benchmark::kMillisecond);
 
 // Answers nothing and remembers whether anything but "Success" was said.

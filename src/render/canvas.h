@@ -23,6 +23,9 @@
 #include <QImage>
 
 #include <cstdint>
+#include <vector>
+
+struct DrawnText;
 
 struct Rgb {
     int r = 0;
@@ -77,9 +80,16 @@ public:
     // One pixel mixed with `colour` at weight `coverage` (0 to 255).
     void blend_pixel(int x, int y, Rgb colour, int coverage);
 
+    // Where text drawing on this canvas reports each line it draws (text.h), in drawing
+    // order; null (the default) reports nothing. The list is the caller's and must outlive
+    // the drawing. Recording never changes a pixel.
+    void record_texts(std::vector<DrawnText> *record) { m_texts = record; }
+    std::vector<DrawnText> *text_record() const { return m_texts; }
+
 private:
     void set_span(int y, int x0, int x1, Rgb colour); // clipped, inclusive
     std::uint8_t *pixel_ptr(int x, int y) { return m_image.scanLine(y) + 4 * x; }
 
     QImage m_image;
+    std::vector<DrawnText> *m_texts = nullptr;
 };

@@ -26,13 +26,14 @@ extern const unsigned long long builtin_font_data_size;
 
 using Library = std::shared_ptr<FT_LibraryRec_>;
 
-// One opened font file. A FreeType face is not safe to use from two threads at once, so every
-// use goes through its mutex.
+// One opened font file. A FreeType face is not safe to use from two threads at once; fonts are
+// used on the drawing thread only (see font.h), so no face takes a lock.
 struct FaceFile {
     Library library; // outlives the face: members are destroyed in reverse order
     QByteArray data; // the file's bytes, kept alive for FreeType; empty for the built-in font
+    const unsigned char *bytes = nullptr; // the bytes FreeType reads: `data`'s or static ones
+    qint64 length = 0;
     FT_Face face = nullptr;
-    std::mutex mutex;
 
     FaceFile() = default;
     FaceFile(const FaceFile &) = delete;
@@ -53,17 +54,16 @@ struct SizedFace {
     QString path;
     QString key; // the file's cache key: path, time and length
     int ascender = 0;
-    std::unordered_map<char32_t, FontGlyph> glyphs; // guarded by file->mutex
+    int descender = 0; // whole pixels below the baseline, positive
+    std::unordered_map<char32_t, FontGlyph> glyphs;
 
     SizedFace() = default;
     SizedFace(const SizedFace &) = delete;
     SizedFace &operator=(const SizedFace &) = delete;
     ~SizedFace()
     {
-        if (size) {
-            std::lock_guard lock(file->mutex);
+        if (size)
             FT_Done_Size(size);
-        }
     }
 };
 
@@ -109,6 +109,8 @@ std::shared_ptr<FaceFile> open_face(const font_detail::Library &library, QByteAr
         file->face = nullptr;
         return {};
     }
+    file->bytes = bytes;
+    file->length = length;
     if (!FT_IS_SCALABLE(file->face))
         return {}; // only outline fonts can be set at any pixel size
     return file;
@@ -118,7 +120,6 @@ std::shared_ptr<SizedFace> make_sized(std::shared_ptr<FaceFile> file, int pixel_
 {
     auto sized = std::make_shared<SizedFace>();
     sized->file = std::move(file);
-    std::lock_guard lock(sized->file->mutex);
     FT_Face face = sized->file->face;
     if (FT_New_Size(face, &sized->size) != 0) {
         sized->size = nullptr;
@@ -129,6 +130,7 @@ std::shared_ptr<SizedFace> make_sized(std::shared_ptr<FaceFile> file, int pixel_
         return {};
     sized->pixel_size = pixel_size;
     sized->ascender = round_26_6(face->size->metrics.ascender);
+    sized->descender = -round_26_6(face->size->metrics.descender);
     return sized;
 }
 
@@ -397,7 +399,6 @@ const FontGlyph &Font::glyph(char32_t code_point) const
     SizedFace &sized = *m_face;
     if (!sized.file)
         return no_glyph;
-    std::lock_guard lock(sized.file->mutex);
     auto it = sized.glyphs.find(code_point);
     if (it == sized.glyphs.end())
         it = sized.glyphs.emplace(code_point, load_glyph(sized, code_point)).first;
@@ -454,4 +455,30 @@ void restore_system_font_folders()
 QString find_font_file(const QString &file_name)
 {
     return FontRegistry::instance().find(file_name);
+}
+
+int Font::descender() const
+{
+    return m_face->descender;
+}
+
+unsigned Font::glyph_index(char32_t code_point) const
+{
+    if (!m_face->file)
+        return 0;
+    return FT_Get_Char_Index(m_face->file->face, code_point);
+}
+
+QByteArray Font::face_bytes() const
+{
+    if (!m_face->file || !m_face->file->bytes)
+        return {};
+    // The bytes live as long as the face, which this font keeps alive.
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(m_face->file->bytes),
+        static_cast<qsizetype>(m_face->file->length));
+}
+
+const void *Font::face_id() const
+{
+    return m_face->file.get();
 }

@@ -28,7 +28,12 @@
 //
 // Opened faces and sizes are cached by file and size; a Font is a cheap handle that shares
 // them, so copying it is free and results never depend on the cache.
+//
+// Fonts belong to the drawing thread: every page is measured and drawn on one thread (the
+// window's), and a face caches its glyphs without a lock. The registry's own lookups (files,
+// sizes, folders) stay guarded, so asking for a font elsewhere is safe; using one is not.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +73,15 @@ public:
     bool is_builtin() const;
     QString file_path() const; // the opened file; empty for the built-in font
     int ascender() const; // the size's rounded ascender, whole pixels above the baseline
+    int descender() const; // the size's rounded descender, whole pixels below the baseline
+
+    // The face's own number of the glyph for a code point; 0 when the face has none.
+    unsigned glyph_index(char32_t code_point) const;
+    // The font file's bytes as loaded (from a file, or the built-in font), shared with the face
+    // and valid while this font lives; empty for a font without a face.
+    QByteArray face_bytes() const;
+    // The same for every size taken from one loaded file, so that one copy serves them all.
+    const void *face_id() const;
 
     // The glyph of one code point (the font's missing-glyph form when it has none).
     const FontGlyph &glyph(char32_t code_point) const;

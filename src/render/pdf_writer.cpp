@@ -3,7 +3,8 @@
 
 #include "render/pdf_writer.h"
 
-#include <QFile>
+#include "render/pdf_attachment.h"
+#include "render/pdf_text_layer.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -13,6 +14,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -129,7 +131,30 @@ std::string number_text(double value)
     return QByteArray::number(value, 'f', 4).toStdString();
 }
 
-QByteArray build_pdf(const PngStream &png)
+QPDFObjectHandle text_string(const QString &text)
+{
+    return QPDFObjectHandle::newUnicodeString(text.toStdString());
+}
+
+void add_metadata(QPDF &pdf, const PdfMetadata &metadata)
+{
+    QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
+    const std::pair<const char *, const QString &> texts[] = { { "/Title", metadata.title },
+        { "/Author", metadata.author }, { "/Subject", metadata.subject },
+        { "/Creator", metadata.creator }, { "/Producer", metadata.producer } };
+    for (const auto &[key, value] : texts) {
+        if (!value.isEmpty())
+            info.replaceKey(key, text_string(value));
+    }
+    if (metadata.created.isValid())
+        info.replaceKey("/CreationDate",
+            QPDFObjectHandle::newString(pdf_date_text(metadata.created).toStdString()));
+    pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
+    if (!metadata.language.isEmpty())
+        pdf.getRoot().replaceKey("/Lang", text_string(metadata.language));
+}
+
+QByteArray build_pdf(const PngStream &png, const PdfContents &contents)
 {
     QPDF pdf;
     pdf.emptyPDF();
@@ -157,10 +182,21 @@ QByteArray build_pdf(const PngStream &png)
     parms.replaceKey("/Columns", QPDFObjectHandle::newInteger(png.width));
     image.replaceStreamData(png.idat, QPDFObjectHandle::newName("/FlateDecode"), parms);
 
+    PdfFlate flate;
+    const PdfTextLayer layer = build_text_layer(
+        pdf, contents.texts, { left, bottom, scale, static_cast<int>(png.height) }, flate);
     const std::string content = "q " + number_text(drawn_width) + " 0 0 "
         + number_text(drawn_height) + " " + number_text(left) + " " + number_text(bottom)
-        + " cm /Im0 Do Q\n";
-    QPDFObjectHandle contents = pdf.newStream(content);
+        + " cm /Im0 Do Q\n" + layer.content;
+    QPDFObjectHandle contents_stream = pdf.newStream();
+    if (layer.content.empty()) {
+        contents_stream.replaceStreamData(
+            content, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    } else {
+        // The text layer's operators shrink about fivefold.
+        contents_stream.replaceStreamData(flate.compress(content),
+            QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+    }
 
     QPDFObjectHandle media_box = QPDFObjectHandle::newArray();
     media_box.appendItem(QPDFObjectHandle::newInteger(0));
@@ -173,17 +209,23 @@ QByteArray build_pdf(const PngStream &png)
     xobjects.replaceKey("/Im0", image);
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     resources.replaceKey("/XObject", xobjects);
+    if (!layer.content.empty())
+        resources.replaceKey("/Font", layer.fonts);
 
     QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     page.replaceKey("/MediaBox", media_box);
     page.replaceKey("/Resources", resources);
-    page.replaceKey("/Contents", contents);
+    page.replaceKey("/Contents", contents_stream);
     pdf.addPage(pdf.makeIndirectObject(page), false);
+
+    add_metadata(pdf, contents.metadata);
+    for (const PdfAttachment &attachment : contents.attachments)
+        attach_file(pdf, attachment);
 
     QPDFWriter writer(pdf);
     writer.setOutputMemory();
-    // The image stream is already Flate-compressed; leave every stream exactly as given.
+    // The image and font streams are already Flate-compressed; leave every stream as given.
     writer.setDecodeLevel(qpdf_dl_none);
     writer.setCompressStreams(false);
     writer.write();
@@ -194,26 +236,32 @@ QByteArray build_pdf(const PngStream &png)
 
 } // namespace
 
-OutputFileResult save_image_as_pdf(const QString &image_path, const QString &pdf_path)
+QString PdfMetadata::ledgerine_producer()
 {
-    QFile image_file(image_path);
-    if (!image_file.open(QIODevice::ReadOnly))
-        return OutputFileResult::failure(image_file.errorString());
-    const QByteArray png_bytes = image_file.readAll();
-    image_file.close();
+    return QStringLiteral("Ledgerine " LEDGERINE_VERSION_TEXT);
+}
 
+QString pdf_date_text(const QDateTime &when)
+{
+    const int offset_minutes = when.offsetFromUtc() / 60;
+    const QChar sign = offset_minutes < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    const int magnitude = std::abs(offset_minutes);
+    return QStringLiteral("D:") + when.toString(QStringLiteral("yyyyMMddHHmmss")) + sign
+        + QStringLiteral("%1'%2'")
+              .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
+              .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+}
+
+Result<QByteArray> encode_pdf(const QByteArray &png_bytes, const PdfContents &contents)
+{
     QString error;
     const std::optional<PngStream> png = read_png_stream(png_bytes, error);
     if (!png)
-        return OutputFileResult::failure(error);
-
-    QByteArray pdf_bytes;
+        return Failure { error };
     try {
-        pdf_bytes = build_pdf(*png);
+        return build_pdf(*png, contents);
     } catch (const std::exception &e) {
-        return OutputFileResult::failure(
-            QStringLiteral("Could not build the PDF: ") + QString::fromLocal8Bit(e.what()));
+        return Failure { QStringLiteral("Could not build the PDF: ")
+            + QString::fromLocal8Bit(e.what()) };
     }
-
-    return save_output_file(pdf_path, pdf_bytes);
 }

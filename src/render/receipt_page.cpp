@@ -54,13 +54,20 @@ Canvas draw_receipt_page(const ReceiptPageData &data)
     return draw_receipt_page(data, prepare_page_logos(data.logo_path));
 }
 
-Canvas draw_receipt_page(const ReceiptPageData &data, const PageLogos &logos)
+Canvas draw_receipt_page(
+    const ReceiptPageData &data, const PageLogos &logos, std::vector<DrawnText> *texts)
 {
     const TemplateStyle &style = data.style;
     Canvas page(kPageWidth, kPageHeight, style.paper);
+    std::vector<DrawnText> drawn;
+    if (texts)
+        page.record_texts(&drawn);
     page.fill_rect(0, 0, kPageWidth, 28, style.top_bar);
     const int section_y = draw_page_header(page, data, logos.top);
     draw_page_body(page, data, logos, section_y + 145);
     page.fill_rect(0, kPageHeight - 24, kPageWidth, kPageHeight, style.bottom_bar);
+    page.record_texts(nullptr);
+    if (texts)
+        *texts = reading_order(std::move(drawn));
     return page;
 }

@@ -10,8 +10,11 @@
 //       everything. Nothing is clipped or moved to fit: content that runs past the bottom is
 //       covered by the bottom bar or falls off the page.
 //
-//   Canvas draw_receipt_page(const ReceiptPageData &data, const PageLogos &logos)
-//       The same with the logo already prepared (prepare_page_logos or PageLogoCache).
+//   Canvas draw_receipt_page(const ReceiptPageData &data, const PageLogos &logos,
+//                            std::vector<DrawnText> *texts = nullptr)
+//       The same with the logo already prepared (prepare_page_logos or PageLogoCache). With
+//       `texts`, it is filled with every line of text the page draws, in reading order
+//       (reading_order in text.h), for the PDF's text layer; the pixels are the same either way.
 //
 // The logo file is decoded and cropped to its visible pixels once; each of its three uses (top
 // logo, watermark, bottom logo) fits its own copy and is left out on its own when that fails,
@@ -29,6 +32,7 @@
 #include "model/receipt_form.h"
 #include "render/canvas.h"
 #include "render/template_style.h"
+#include "render/text.h"
 
 inline constexpr int kPageWidth = 1400;
 inline constexpr int kPageHeight = 1980;
@@ -93,4 +97,5 @@ private:
 };
 
 Canvas draw_receipt_page(const ReceiptPageData &data);
-Canvas draw_receipt_page(const ReceiptPageData &data, const PageLogos &logos);
+Canvas draw_receipt_page(
+    const ReceiptPageData &data, const PageLogos &logos, std::vector<DrawnText> *texts = nullptr);

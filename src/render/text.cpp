@@ -73,6 +73,10 @@ void draw_line_at(
     const int clip_bottom = std::min(box.bottom, page.height() - y);
     if (clip_right <= clip_left || clip_bottom <= clip_top)
         return;
+    if (std::vector<DrawnText> *record = page.text_record()) {
+        record->push_back({ QString::fromStdU32String(std::u32string(code_points)), font, x, y,
+            { x + box.left, y + box.top, x + box.right, y + box.bottom } });
+    }
     const int width = clip_right - clip_left;
     const int height = clip_bottom - clip_top;
     // One coverage mask for the whole line: where glyphs overlap the stronger coverage wins,
@@ -126,6 +130,23 @@ TextBox text_box(const QString &text, const Font &font)
         box = unite(box, next);
     }
     return box;
+}
+
+std::vector<DrawnText> reading_order(std::vector<DrawnText> texts)
+{
+    std::stable_sort(texts.begin(), texts.end(),
+        [](const DrawnText &a, const DrawnText &b) { return a.y < b.y; });
+    for (auto row = texts.begin(); row != texts.end();) {
+        const int baseline = row->y + row->font.ascender();
+        auto end = std::find_if(
+            row, texts.end(), [&](const DrawnText &text) { return text.y >= baseline; });
+        if (end == row)
+            ++end; // a line without height is a row of its own
+        std::stable_sort(
+            row, end, [](const DrawnText &a, const DrawnText &b) { return a.x < b.x; });
+        row = end;
+    }
+    return texts;
 }
 
 void draw_text(Canvas &page, const QString &text, const Font &font, Rgb colour, int x, int y)

@@ -39,6 +39,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 struct TextBox {
     int left = 0;
     int top = 0;
@@ -50,6 +52,22 @@ struct TextBox {
 };
 
 TextBox text_box(const QString &text, const Font &font);
+
+// One line of text as drawn on a page, reported to the canvas's text record (Canvas::
+// record_texts) by every drawing call below: what the PDF's text layer needs to lay the same
+// characters over the picture. A text with line breaks gives one entry per drawn line; a line
+// that puts no ink on the page gives none.
+struct DrawnText {
+    QString text; // the line's characters, as drawn
+    Font font; // the face and pixel size it was set in
+    int x = 0; // the pen's start
+    int y = 0; // the ascender line (the drawing anchor); the baseline is y + font.ascender()
+    TextBox box; // the line's text box on the page (ink and pen path)
+};
+
+// Lines in the order a reader takes them: top to bottom, and left to right within a row. A
+// row is the highest remaining line and every line whose top lies above that line's baseline.
+std::vector<DrawnText> reading_order(std::vector<DrawnText> texts);
 
 void draw_text(Canvas &page, const QString &text, const Font &font, Rgb colour, int x, int y);
 

@@ -8,6 +8,7 @@
 #include "render/png_writer.h"
 #include "render/receipt_page.h"
 #include "storage/folders.h"
+#include "storage/json_file.h"
 #include "workflow/page_from_form.h"
 
 namespace {
@@ -48,7 +49,14 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
         return;
     }
     outcome.files.png = paths.png;
-    if (const OutputFileResult pdf = save_image_as_pdf(paths.png, paths.pdf); !pdf.ok()) {
+    // Made from the PNG file as written, not from the page in memory.
+    const FileBytes png_bytes = read_file_bytes(paths.png);
+    const Result<QByteArray> pdf_bytes = png_bytes.read
+        ? encode_pdf(png_bytes.bytes)
+        : Result<QByteArray>(Failure { png_bytes.error });
+    const OutputFileResult pdf = pdf_bytes ? save_output_file(paths.pdf, *pdf_bytes)
+                                           : OutputFileResult::failure(pdf_bytes.error());
+    if (!pdf.ok()) {
         outcome.reason = QStringLiteral("The PDF file could not be written: ") + pdf.error
             + QStringLiteral("\nThe PNG was saved to:\n") + paths.png;
         return;

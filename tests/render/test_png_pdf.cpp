@@ -176,6 +176,18 @@ bool write_file(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// The PDF made from a PNG file as written, saved beside it the way the window does.
+OutputFileResult save_image_as_pdf(const QString &png_path, const QString &pdf_path)
+{
+    QFile file(png_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return OutputFileResult::failure(file.errorString());
+    const Result<QByteArray> pdf = encode_pdf(file.readAll());
+    if (!pdf)
+        return OutputFileResult::failure(pdf.error());
+    return save_output_file(pdf_path, *pdf);
+}
+
 // The one page's single image as the PDF holds it.
 struct PdfImage {
     QImage pixels;
