@@ -2,8 +2,8 @@
 
 #include "app/receipt_app.h"
 
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -143,7 +143,7 @@ void ReceiptApp::view_receipt_history()
 
 void ReceiptApp::clear_form()
 {
-    clear_form_fields(*this);
+    clear_form_fields(*this, clock().now().date());
     last_generated_image_path.clear();
     last_generated_pdf_path.clear();
     update_live_preview();

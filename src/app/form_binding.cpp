@@ -219,7 +219,7 @@ void show_profile(ReceiptApp &app, const ProfileRead &loaded)
     }
 }
 
-void clear_form_fields(ReceiptApp &app)
+void clear_form_fields(ReceiptApp &app, const QDate &today)
 {
     app.business_name_input->clear();
     app.tagline_input->clear();
@@ -243,7 +243,7 @@ void clear_form_fields(ReceiptApp &app)
     show_payment(app, {});
     app.receipt_notes_input->clear();
     app.show_payment_details_checkbox->setChecked(false);
-    app.date_input->setDate(app.clock().now().date());
+    app.date_input->setDate(today);
 
     app.logo_preview->setPixmap(QPixmap());
     app.logo_preview->setText(QStringLiteral("No Logo Uploaded"));

@@ -29,5 +29,6 @@ void show_profile(ReceiptApp &app, const ProfileRead &loaded);
 // Empties the form for the next document. The order matters: the currency change recomputes
 // the totals over the rows still in the grid, and the VAT change recomputes them over the
 // emptied grid, leaving "Zero Naira Only" in the words field when the VAT text was not
-// already "0". The TIN, CAC number and website are kept, as is the customer search text.
-void clear_form_fields(ReceiptApp &app);
+// already "0". The date becomes `today`. The TIN, CAC number and website are kept, as is the
+// customer search text.
+void clear_form_fields(ReceiptApp &app, const QDate &today);

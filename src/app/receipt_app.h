@@ -25,6 +25,7 @@ class QTableWidget;
 class QTableWidgetItem;
 class QTextEdit;
 class QFrame;
+class AnimatedSplashScreen;
 struct CounterError;
 struct GenerationOutcome;
 struct CustomersChanged;
@@ -110,10 +111,6 @@ public:
     void archive_old_receipts();
     void send_whatsapp_message();
     void open_whatsapp();
-
-    Prompter &prompter() const { return *seams_.prompter; }
-    DesktopOpener &opener() const { return *seams_.opener; }
-    const Clock &clock() const { return *seams_.clock; }
 
     // --- state
     QString logo_path; // empty means none
@@ -218,6 +215,15 @@ public:
     QPushButton *archive_old_receipts_btn = nullptr;
 
 private:
+    // The start-up folder problems are told through the window's own prompter.
+    friend void show_main_window(AnimatedSplashScreen &splash, ReceiptApp &window);
+
+    Prompter &prompter() const { return *seams_.prompter; }
+    DesktopOpener &opener() const { return *seams_.opener; }
+    const Clock &clock() const { return *seams_.clock; }
+
+    struct LastFileTexts;
+    void open_last_file(const QString &path, const LastFileTexts &texts);
     void derive_data_files();
     QWidget *build_header();
     QWidget *build_business_box();
