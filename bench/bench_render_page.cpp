@@ -120,6 +120,21 @@ void BM_draw_page_new_logo(benchmark::State &state)
 }
 BENCHMARK(BM_draw_page_new_logo)->Unit(benchmark::kMillisecond);
 
+// The first generation with a new 1000 x 1000 PNG logo as the window makes it: the logo's bytes
+// as storage read them, one decode into a cleared picture, the crop, the three fits and the page.
+void BM_first_page_new_logo_bytes(benchmark::State &state)
+{
+    const ReceiptPageData data = full_page();
+    QFile file(data.logo_path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    for (auto _ : state) {
+        PageLogoCache cache;
+        Canvas page = draw_receipt_page(data, cache.logos_for_bytes(bytes));
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(BM_first_page_new_logo_bytes)->Unit(benchmark::kMillisecond);
+
 void BM_write_png(benchmark::State &state)
 {
     const Canvas page = draw_receipt_page(full_page());
@@ -142,7 +157,7 @@ void BM_write_pdf(benchmark::State &state)
     const QString pdf = scratch().filePath(QStringLiteral("page.pdf"));
     for (auto _ : state) {
         const Result<QByteArray> bytes = encode_pdf(png_bytes);
-        if (!bytes || !save_output_file(pdf, *bytes).ok())
+        if (!bytes || !write_whole_file(pdf, *bytes).ok())
             state.SkipWithError("PDF not written");
     }
     state.counters["bytes"] = double(QFile(pdf).size());

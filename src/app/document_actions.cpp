@@ -11,8 +11,8 @@
 #include "app/kept_file_notice.h"
 #include "app/receipt_history_dialog.h"
 #include "app/receipt_preview_dialog.h"
-#include "model/document_number.h"
 #include "render/receipt_page.h"
+#include "storage/counter_file.h"
 #include "storage/history.h"
 #include "workflow/generation.h"
 

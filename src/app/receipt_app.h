@@ -89,6 +89,10 @@ public:
     void save_app_settings();
     void choose_output_folder();
     void choose_data_folder();
+    // Claims the data folder for this window: one data folder, one window. When another running
+    // window holds it, tells the user ("Ledgerine is already open...") and returns false, and no
+    // working window should open.
+    bool hold_data_folder();
     QString get_receipt_save_folder();
     QString get_archive_folder();
 
@@ -224,6 +228,9 @@ private:
 
     struct LastFileTexts;
     void open_last_file(const QString &path, const LastFileTexts &texts);
+    // Takes the chosen data folder's lock unless this window holds it already; false, after
+    // telling the user, when another window holds it.
+    bool claim_data_folder(const QString &chosen);
     void derive_data_files();
     QWidget *build_header();
     QWidget *build_business_box();
@@ -238,7 +245,9 @@ private:
     void tell_generation(const GenerationOutcome &outcome);
     void tell_counter_problem(const CounterError &error);
     // False when the customers file could not be written.
-    bool tell_customers_changed(const CustomersChanged &changed);
+    // Otherwise tells the user, under `title`, what was `not_done` and why.
+    bool tell_customers_changed(
+        const CustomersChanged &changed, const QString &title, const QString &not_done);
 
     PlatformSeams seams_;
 
@@ -246,4 +255,5 @@ private:
     struct PreviewLogoCache;
     std::unique_ptr<PreviewLogoCache> preview_logo_cache_;
     std::shared_ptr<class PageLogoCache> page_logo_cache_; // the page's logo between generations
+    std::shared_ptr<class DataFolderLock> data_folder_lock_; // held from start-up on
 };

@@ -365,10 +365,10 @@ Encoded encode(const PixelRows &pixels)
 
 } // namespace
 
-OutputFileResult write_png_rgb(const QString &path, const PixelRows &pixels)
+Result<QByteArray> encode_png_rgb(const PixelRows &pixels)
 {
     if (!valid(pixels))
-        return OutputFileResult::failure(QStringLiteral("The page image is empty."));
+        return Failure { QStringLiteral("The page image is empty.") };
 
     Encoded encoded;
     try {
@@ -377,14 +377,21 @@ OutputFileResult write_png_rgb(const QString &path, const PixelRows &pixels)
         encoded.error = "out of memory while encoding";
     }
     if (encoded.error) {
-        return OutputFileResult::failure(QStringLiteral("Could not encode the PNG image: ")
-            + QString::fromLatin1(encoded.error));
+        return Failure { QStringLiteral("Could not encode the PNG image: ")
+            + QString::fromLatin1(encoded.error) };
     }
-
-    return save_output_file(path, encoded.file);
+    return std::move(encoded.file);
 }
 
-OutputFileResult write_png_rgb(const QString &path, const QImage &image)
+OutputFileResult write_png_rgb(const QString &path, const PixelRows &pixels)
+{
+    Result<QByteArray> encoded = encode_png_rgb(pixels);
+    if (!encoded)
+        return OutputFileResult::failure(encoded.error());
+    return write_whole_file(path, *encoded);
+}
+
+Result<QByteArray> encode_png_rgb(const QImage &image)
 {
     const bool little_endian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
     const auto view = [](const QImage &img, PixelOrder order) {
@@ -394,27 +401,40 @@ OutputFileResult write_png_rgb(const QString &path, const QImage &image)
     switch (image.format()) {
     case QImage::Format_RGBA8888:
     case QImage::Format_RGBX8888:
-        return write_png_rgb(path, view(image, PixelOrder::rgba));
+        return encode_png_rgb(view(image, PixelOrder::rgba));
     case QImage::Format_RGB888:
-        return write_png_rgb(path, view(image, PixelOrder::rgb));
+        return encode_png_rgb(view(image, PixelOrder::rgb));
     case QImage::Format_ARGB32:
     case QImage::Format_RGB32:
-        return write_png_rgb(
-            path, view(image, little_endian ? PixelOrder::bgra : PixelOrder::argb));
+        return encode_png_rgb(view(image, little_endian ? PixelOrder::bgra : PixelOrder::argb));
     default:
         if (image.isNull())
-            return OutputFileResult::failure(QStringLiteral("The page image is empty."));
-        return write_png_rgb(
-            path, view(image.convertToFormat(QImage::Format_RGB888), PixelOrder::rgb));
+            return Failure { QStringLiteral("The page image is empty.") };
+        return encode_png_rgb(view(image.convertToFormat(QImage::Format_RGB888), PixelOrder::rgb));
     }
 }
 
-OutputFileResult save_output_file(const QString &path, const QByteArray &bytes)
+OutputFileResult write_png_rgb(const QString &path, const QImage &image)
+{
+    Result<QByteArray> encoded = encode_png_rgb(image);
+    if (!encoded)
+        return OutputFileResult::failure(encoded.error());
+    return write_whole_file(path, *encoded);
+}
+
+// The path-taking writers, kept for the tests and benchmarks that measure a whole write; the
+// program itself encodes to bytes and lets storage create the file.
+OutputFileResult write_whole_file(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return OutputFileResult::failure(file.errorString());
     if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return OutputFileResult::failure(reason);
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return OutputFileResult::failure(reason);

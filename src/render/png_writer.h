@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/result.h"
+
 class QImage;
 
 // The outcome of writing an output file: empty error text on success.
@@ -43,9 +45,14 @@ struct PixelRows {
     PixelOrder order = PixelOrder::rgba;
 };
 
-// Writes the bytes whole through QSaveFile: a crash or a failed write leaves any earlier file of
-// that name as it was, never half a new one.
-OutputFileResult save_output_file(const QString &path, const QByteArray &bytes);
+// The PNG file's bytes; storage writes them.
+Result<QByteArray> encode_png_rgb(const PixelRows &pixels);
+// Any QImage; formats other than the four above are converted first.
+Result<QByteArray> encode_png_rgb(const QImage &image);
+
+// The path-taking writers below serve the tests and benchmarks that measure a whole write; the
+// program encodes to bytes and lets storage create its files.
+OutputFileResult write_whole_file(const QString &path, const QByteArray &bytes);
 
 OutputFileResult write_png_rgb(const QString &path, const PixelRows &pixels);
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "model/utf8_text.h"
 #include "storage/json_scan.h"
 
 namespace {
@@ -225,7 +226,7 @@ HistoryText text_from_scan(const JsonScan &scan)
             text += '\n';
         append_record_text(text, scan, scan.node(*index), ++number);
     }
-    result.text = QString::fromUtf8(text);
+    result.text = utf8_text(text);
     result.status = HistoryText::Status::ok;
     return result;
 }

@@ -185,7 +185,7 @@ OutputFileResult save_image_as_pdf(const QString &png_path, const QString &pdf_p
     const Result<QByteArray> pdf = encode_pdf(file.readAll());
     if (!pdf)
         return OutputFileResult::failure(pdf.error());
-    return save_output_file(pdf_path, *pdf);
+    return write_whole_file(pdf_path, *pdf);
 }
 
 // The one page's single image as the PDF holds it.
