@@ -115,15 +115,12 @@ void ReceiptApp::archive_old_receipts()
 void ReceiptApp::send_whatsapp_message()
 {
     const ReceiptForm form = read_form(*this);
-    const QString phone = form.customer.phone.trimmed();
-    const QString document_number = form.header.number.trimmed();
-
-    if (phone.isEmpty()) {
+    if (form.customer.phone.trimmed().isEmpty()) {
         prompter().warning(this, QStringLiteral("Missing Phone"),
             QStringLiteral("Please enter customer phone number."));
         return;
     }
-    if (document_number.isEmpty()) {
+    if (form.header.number.trimmed().isEmpty()) {
         prompter().warning(this, QStringLiteral("Missing Document Number"),
             QStringLiteral("Please generate a receipt first."));
         return;
@@ -135,9 +132,7 @@ void ReceiptApp::send_whatsapp_message()
     }
 
     // The browser's outcome is not ours to report; a link that cannot be made safely is not opened.
-    if (const auto link = customer_chat_link(rewrite_phone(phone),
-            handoff_message(form.customer.name.trimmed(), form.header.document_type.trimmed(),
-                document_number, form.business.business_name.trimmed())))
+    if (const auto link = document_handoff_link(form))
         opener().open_url(*link);
 
     // The link carries only the text: the PDF is put in front of the user to attach by hand.
