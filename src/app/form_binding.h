@@ -14,6 +14,11 @@ struct ProfileRead;
 // Every field of the form as it stands, texts untrimmed, grid cells trimmed.
 ReceiptForm read_form(const ReceiptApp &app);
 
+// Only what the live card shows (business name and tagline, customer name, document type and
+// number, notes, template and currency); every other field stays empty. The card follows every
+// keystroke, so it reads no more than it needs.
+ReceiptForm read_card_fields(const ReceiptApp &app);
+
 // Every row of the item grid, empty ones too, each cell trimmed.
 std::vector<ItemRow> read_grid_rows(const QTableWidget *table);
 

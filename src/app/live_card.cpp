@@ -31,7 +31,7 @@ void ReceiptApp::PreviewLogoCache::keep(const QFileInfo &file, const QImage &ima
 
 void ReceiptApp::update_live_preview()
 {
-    const CardTexts card = card_texts_of(read_form(*this));
+    const CardTexts card = card_texts_of(read_card_fields(*this));
     show_text(preview_business_name, card.business_name);
     show_text(preview_tagline, card.tagline);
     show_text(preview_doc_type, card.document_type);
