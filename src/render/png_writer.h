@@ -1,14 +1,13 @@
 #pragma once
 
-// Fast 8-bit RGB PNG writing for the page image.
+// Fast 8-bit RGB PNG encoding for the page image.
 //
-//   write_png_rgb(path, PixelRows) -> OutputFileResult
-//   write_png_rgb(path, QImage)    -> OutputFileResult
+//   encode_png_rgb(PixelRows) -> Result<QByteArray>
+//   encode_png_rgb(QImage)    -> Result<QByteArray>
 //
-// Alpha is dropped and the colour channels go in unchanged. The file is written whole through
-// a save file, so a failure leaves either no file or the earlier one, never half a picture.
-// Speed matters more than size here: one fixed row filter and a low zlib level, which still
-// shrinks a mostly white page about fortyfold.
+// Alpha is dropped and the colour channels go in unchanged. Speed matters more than size here:
+// one pass on the calling thread, a cheap choice of row filter and ISA-L's fastest deflate level,
+// which still shrinks a mostly white page about thirtyfold. Equal pixels always give equal bytes.
 
 #include <QByteArray>
 #include <QString>
@@ -45,16 +44,8 @@ struct PixelRows {
     PixelOrder order = PixelOrder::rgba;
 };
 
-// The PNG file's bytes; storage writes them.
+// The whole PNG file, or why it could not be made ("Could not encode the PNG image: ...").
 Result<QByteArray> encode_png_rgb(const PixelRows &pixels);
+
 // Any QImage; formats other than the four above are converted first.
 Result<QByteArray> encode_png_rgb(const QImage &image);
-
-// The path-taking writers below serve the tests and benchmarks that measure a whole write; the
-// program encodes to bytes and lets storage create its files.
-OutputFileResult write_whole_file(const QString &path, const QByteArray &bytes);
-
-OutputFileResult write_png_rgb(const QString &path, const PixelRows &pixels);
-
-// Any QImage; formats other than the four above are converted first.
-OutputFileResult write_png_rgb(const QString &path, const QImage &image);
