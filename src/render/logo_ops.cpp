@@ -1,9 +1,11 @@
 #include "render/logo_ops.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRect>
 
 #include <algorithm>
 #include <cmath>
@@ -350,7 +352,7 @@ bool decode_into(const QByteArray &bytes, QImage &image)
 
 } // namespace
 
-std::optional<QImage> decode_logo_image(const QByteArray &bytes)
+std::optional<QImage> decode_logo_picture(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return std::nullopt;
@@ -392,7 +394,15 @@ std::optional<QImage> decode_logo_image(const QByteArray &bytes)
             return std::nullopt;
         image = std::move(cleared);
     }
-    return to_rgba(image);
+    return image;
+}
+
+std::optional<QImage> decode_logo_image(const QByteArray &bytes)
+{
+    std::optional<QImage> picture = decode_logo_picture(bytes);
+    if (picture)
+        *picture = to_rgba(*picture);
+    return picture;
 }
 
 std::optional<QImage> load_logo_image(const QString &path)
@@ -407,21 +417,24 @@ std::optional<QImage> load_logo_image(const QString &path)
     return decode_logo_image(file.read(max_logo_file_bytes));
 }
 
-QImage crop_transparent_edges(const QImage &image)
+namespace {
+
+// The smallest rectangle holding every pixel whose alpha (read by `alpha_at`) is above 0; an
+// empty one when there is none.
+template <typename AlphaAt> QRect visible_bounds(const QImage &image, AlphaAt alpha_at)
 {
-    const QImage rgba = to_rgba(image);
-    const int width = rgba.width();
+    const int width = image.width();
     int left = width, right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < rgba.height(); ++y) {
-        const std::uint8_t *alpha = rgba.constScanLine(y) + 3;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *line = image.constScanLine(y);
         int first = 0;
-        while (first < width && alpha[4 * first] == 0)
+        while (first < width && alpha_at(line, first) == 0)
             ++first;
         if (first == width)
             continue;
         // Only the part right of the widest extent found so far can widen it.
         int last = width - 1;
-        while (last > right && alpha[4 * last] == 0)
+        while (last > right && alpha_at(line, last) == 0)
             --last;
         left = std::min(left, first);
         right = std::max(right, last);
@@ -429,9 +442,41 @@ QImage crop_transparent_edges(const QImage &image)
             top = y;
         bottom = y;
     }
-    if (top < 0)
-        return rgba;
-    return rgba.copy(left, top, right - left + 1, bottom - top + 1);
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The part of `image` within `bounds` as a new RGBA picture, converted in the same pass as it
+// is copied, with the picture's colour space and resolution.
+QImage rgba_part(const QImage &image, QRect bounds)
+{
+    const QImage part(image.constScanLine(bounds.top()) + 4 * bounds.left(), bounds.width(),
+        bounds.height(), image.bytesPerLine(), image.format());
+    QImage result = image.format() == QImage::Format_RGBA8888
+        ? part.copy()
+        : part.convertToFormat(QImage::Format_RGBA8888);
+    result.setColorSpace(image.colorSpace());
+    result.setDotsPerMeterX(image.dotsPerMeterX());
+    result.setDotsPerMeterY(image.dotsPerMeterY());
+    return result;
+}
+
+} // namespace
+
+QImage crop_transparent_edges(const QImage &image)
+{
+    // Qt's PNG reader gives ARGB32: its alpha is read where it is, and only the visible part is
+    // converted, instead of converting the whole picture and then copying part of it.
+    QRect bounds;
+    if (image.format() == QImage::Format_ARGB32) {
+        bounds = visible_bounds(image, [](const uchar *line, int x) {
+            return qAlpha(reinterpret_cast<const QRgb *>(line)[x]);
+        });
+    } else if (image.format() == QImage::Format_RGBA8888) {
+        bounds = visible_bounds(image, [](const uchar *line, int x) { return line[4 * x + 3]; });
+    } else {
+        return crop_transparent_edges(to_rgba(image));
+    }
+    return bounds.isEmpty() ? to_rgba(image) : rgba_part(image, bounds);
 }
 
 QSize fitted_logo_size(QSize image_size, QSize max_size)

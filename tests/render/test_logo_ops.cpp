@@ -248,6 +248,18 @@ void TestLogoOps::crop_data()
     QImage premultiplied = filled(10, 10, Qt::transparent, QImage::Format_ARGB32_Premultiplied);
     premultiplied.setPixelColor(2, 3, QColor(0, 0, 255));
     QTest::newRow("other formats are read as RGBA") << premultiplied << QRect(2, 3, 1, 1);
+    // ARGB32, as Qt's PNG reader gives, is scanned where it is and only its kept part converted.
+    QImage argb = filled(30, 20, Qt::transparent, QImage::Format_ARGB32);
+    argb.setPixel(4, 17, qRgba(10, 20, 30, 1));
+    argb.setPixel(25, 2, qRgba(250, 128, 3, 200));
+    argb.setPixel(12, 9, qRgba(7, 255, 90, 255));
+    QTest::newRow("ARGB32 with a transparent border")
+        << argb << QRect(QPoint(4, 2), QPoint(25, 17));
+    QImage argb_corner = filled(9, 7, Qt::transparent, QImage::Format_ARGB32);
+    argb_corner.setPixel(8, 6, qRgba(1, 2, 3, 4));
+    QTest::newRow("ARGB32, last pixel only") << argb_corner << QRect(8, 6, 1, 1);
+    QTest::newRow("ARGB32 fully transparent: uncropped")
+        << filled(6, 5, QColor(9, 8, 7, 0), QImage::Format_ARGB32) << QRect(0, 0, 6, 5);
 }
 
 void TestLogoOps::crop()
@@ -330,6 +342,13 @@ void TestLogoOps::load_reads_common_formats()
     const uchar *p = rgba_at(*loaded, 20, 20);
     QVERIFY(std::abs(p[2] - 200) <= 8);
     QCOMPARE(int(p[3]), 255);
+
+    // The picture in its reader's format holds the same pixels.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const std::optional<QImage> native = decode_logo_picture(file.readAll());
+    QVERIFY(native.has_value());
+    QCOMPARE(native->convertToFormat(QImage::Format_RGBA8888), *loaded);
 }
 
 void TestLogoOps::load_fails_as_a_value()
