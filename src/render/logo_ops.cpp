@@ -1,5 +1,7 @@
 #include "render/logo_ops.h"
 
+#include "render/logo_png.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
@@ -356,6 +358,9 @@ std::optional<QImage> decode_logo_picture(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return std::nullopt;
+    // Most logos are whole 8-bit RGB(A) PNGs, read directly at a fraction of Qt's cost.
+    if (std::optional<QImage> png = read_plain_png(bytes, max_logo_pixels))
+        return png;
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

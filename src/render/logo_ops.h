@@ -8,8 +8,10 @@
 //       from the header before decoding, so a huge picture cannot exhaust memory). Whatever a
 //       cut-off file lacks is transparent, never left-over memory. Storage reads the bytes.
 //   std::optional<QImage> decode_logo_picture(const QByteArray &bytes)
-//       The same picture in the format its reader gives (Format_ARGB32 for most PNGs), for a
-//       caller that converts only part of it, as crop_transparent_edges does.
+//       The same picture in the format its reader gives, for a caller that converts only part
+//       of it, as crop_transparent_edges does: Format_RGBA8888 for a whole 8-bit RGB or RGBA
+//       PNG, which is read directly (logo_png.h), else what Qt's readers give (Format_ARGB32
+//       for most other PNGs).
 //   std::optional<QImage> load_logo_image(const QString &path)
 //       The same for a regular file of at most max_logo_file_bytes; for tests and tools.
 //   QImage crop_transparent_edges(const QImage &image)
