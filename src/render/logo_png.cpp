@@ -1,10 +1,12 @@
 #include "render/logo_png.h"
 
-#include <libdeflate.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 
 #include <QImageReader>
 #include <QtEndian>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -88,7 +90,7 @@ std::optional<QImage> read_plain_png(const QByteArray &bytes, qint64 max_pixels)
         chunk.type = file + pos + 4;
         chunk.data = file + pos + 8;
         const std::uint32_t crc = qFromBigEndian<std::uint32_t>(chunk.data + chunk.length);
-        if (libdeflate_crc32(0, chunk.type, chunk.length + 4) != crc)
+        if (crc32_gzip_refl(0, chunk.type, chunk.length + 4) != crc)
             return false;
         pos += 12 + static_cast<std::size_t>(chunk.length);
         return true;
@@ -157,16 +159,19 @@ std::optional<QImage> read_plain_png(const QByteArray &bytes, qint64 max_pixels)
     const std::unique_ptr<std::uint8_t[]> raw(new (std::nothrow) std::uint8_t[raw_size]);
     if (!raw)
         return std::nullopt;
-    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)>
-        decompressor(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    // Without a count of bytes out, libdeflate insists on exactly raw_size; the stream must also
-    // end where the data does. A short or long stream is left to Qt's reader.
-    std::size_t stream_used = 0;
-    if (!decompressor
-        || libdeflate_zlib_decompress_ex(
-               decompressor.get(), stream, stream_size, raw.get(), raw_size, &stream_used, nullptr)
-            != LIBDEFLATE_SUCCESS
-        || stream_used != stream_size)
+    // The stream must give exactly raw_size bytes, end in its final block with a right Adler-32,
+    // and end where the data does; a short, long or damaged stream is left to Qt's reader.
+    const auto inflater = std::make_unique<inflate_state>();
+    isal_inflate_init(inflater.get());
+    inflater->crc_flag = ISAL_ZLIB;
+    inflater->next_in = const_cast<std::uint8_t *>(stream);
+    inflater->avail_in = static_cast<std::uint32_t>(stream_size);
+    inflater->next_out = raw.get();
+    inflater->avail_out = static_cast<std::uint32_t>(raw_size);
+    if (stream_size > UINT_MAX || raw_size > UINT_MAX
+        || isal_inflate(inflater.get()) != ISAL_DECOMP_OK
+        || inflater->block_state != ISAL_BLOCK_FINISH || inflater->total_out != raw_size
+        || inflater->avail_in != 0)
         return std::nullopt;
 
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBA8888);
