@@ -47,11 +47,8 @@ ReceiptApp::ReceiptApp(PlatformSeams seams, QWidget *parent)
 
     logo_path.clear();
     data_folder = get_default_user_data_dir();
-    settings_file = QDir(data_folder).filePath(QStringLiteral("app_settings.json"));
     output_folder = get_default_user_output_dir();
-    profile_file = QDir(data_folder).filePath(QStringLiteral("business_profile.json"));
-    history_file = QDir(data_folder).filePath(QStringLiteral("receipt_history.json"));
-    customers_file = QDir(data_folder).filePath(QStringLiteral("saved_customers.json"));
+    derive_data_files();
     updating_table = false;
     last_generated_image_path.clear();
     last_generated_pdf_path.clear();
@@ -77,11 +74,11 @@ ReceiptApp::~ReceiptApp() = default;
 
 void ReceiptApp::derive_data_files()
 {
-    const QDir dir(data_folder);
-    settings_file = dir.filePath(QStringLiteral("app_settings.json"));
-    profile_file = dir.filePath(QStringLiteral("business_profile.json"));
-    history_file = dir.filePath(QStringLiteral("receipt_history.json"));
-    customers_file = dir.filePath(QStringLiteral("saved_customers.json"));
+    const DataFiles files = data_files_in(data_folder);
+    settings_file = files.settings_file;
+    profile_file = files.profile_file;
+    history_file = files.history_file;
+    customers_file = files.customers_file;
 }
 
 void ReceiptApp::init_ui()
@@ -182,7 +179,7 @@ QWidget *ReceiptApp::build_header()
     header_right->addWidget(status_label);
     theme_toggle_btn = secondary_button(QString(), top_banner);
     theme_toggle_btn->setText(theme_button_caption(theme_from_name(current_theme)));
-    connect(theme_toggle_btn, &QPushButton::clicked, this, [this] { toggle_theme(); });
+    connect(theme_toggle_btn, &QPushButton::clicked, this, &ReceiptApp::toggle_theme);
     header_right->addWidget(theme_toggle_btn);
     edition_badge = new QLabel(QStringLiteral("Professional Edition"), top_banner);
     edition_badge->setAlignment(Qt::AlignCenter);
@@ -196,7 +193,7 @@ QWidget *ReceiptApp::build_header()
 
 void ReceiptApp::connect_watched_fields()
 {
-    const auto refresh = [this] { update_live_preview(); };
+    const auto refresh = &ReceiptApp::update_live_preview;
     connect(business_name_input, &QLineEdit::textChanged, this, refresh);
     connect(tagline_input, &QLineEdit::textChanged, this, refresh);
     connect(customer_name_input, &QLineEdit::textChanged, this, refresh);
@@ -205,12 +202,12 @@ void ReceiptApp::connect_watched_fields()
     connect(document_type_input, &QComboBox::currentTextChanged, this, refresh);
     connect(template_selector_input, &QComboBox::currentTextChanged, this, refresh);
     connect(
-        currency_selector_input, &QComboBox::currentTextChanged, this, [this] { update_totals(); });
+        currency_selector_input, &QComboBox::currentTextChanged, this, &ReceiptApp::update_totals);
     connect(currency_selector_input, &QComboBox::currentTextChanged, this, refresh);
-    connect(save_customer_btn, &QPushButton::clicked, this, [this] { save_customer(); });
+    connect(save_customer_btn, &QPushButton::clicked, this, &ReceiptApp::save_customer);
     connect(
-        delete_customer_btn, &QPushButton::clicked, this, [this] { delete_selected_customer(); });
+        delete_customer_btn, &QPushButton::clicked, this, &ReceiptApp::delete_selected_customer);
     connect(customer_selector_input, &QComboBox::currentIndexChanged, this,
-        [this] { load_selected_customer(); });
-    connect(customer_search_input, &QLineEdit::textChanged, this, [this] { filter_customers(); });
+        &ReceiptApp::load_selected_customer);
+    connect(customer_search_input, &QLineEdit::textChanged, this, &ReceiptApp::filter_customers);
 }

@@ -25,6 +25,10 @@ class QTableWidget;
 class QTableWidgetItem;
 class QTextEdit;
 class QFrame;
+class AnimatedSplashScreen;
+struct CounterError;
+struct GenerationOutcome;
+struct CustomersChanged;
 
 // The platform seams the window talks through; any left empty gets the real implementation.
 struct PlatformSeams {
@@ -34,8 +38,9 @@ struct PlatformSeams {
 };
 
 // The main window: owns the whole form and every handler. Handlers read the form, call the
-// plain code of the lower layers and write the result back. The handlers are spread over
-// receipt_app_*.cpp files by subject; this header is their one declaration.
+// use cases of the workflow layer and tell the user what happened. Each box's file builds the
+// box and holds its handlers (business_box.cpp, customer_box.cpp, logo_box.cpp, items_box.cpp,
+// actions_box.cpp, live_card.cpp); the form is read and shown through form_binding.h.
 class ReceiptApp : public QWidget {
     Q_OBJECT
 
@@ -52,19 +57,19 @@ public:
     void update_theme_dependent_widgets();
     void toggle_theme();
 
-    // --- live preview and logo (receipt_app_preview.cpp)
+    // --- live preview and logo (live_card.cpp, logo_box.cpp)
     void update_live_preview();
     void upload_logo();
     void show_logo_preview(const QString &file_path);
 
-    // --- currencies and money text (receipt_app_totals.cpp)
+    // --- currencies and money text (items_box.cpp)
     QString get_selected_currency_name() const;
     const CurrencyInfo &get_currency_info() const;
     QString get_currency_symbol() const;
     QString get_currency_minor_symbol() const;
     QString amount_to_words(double amount) const;
 
-    // --- item grid, totals, reset, numbering (receipt_app_totals.cpp)
+    // --- item grid and totals (items_box.cpp); reset and numbering (document_actions.cpp)
     void on_table_item_changed(QTableWidgetItem *item);
     QTableWidgetItem *create_table_item(const QString &text) const;
     void update_totals();
@@ -73,11 +78,11 @@ public:
     // Empty optional when the counter file could not be used; the user has been told why.
     std::optional<QString> get_next_invoice_number();
 
-    // --- generation and preview (receipt_app_generate.cpp)
+    // --- generation and preview (document_actions.cpp)
     void generate_receipt();
     void preview_receipt();
 
-    // --- folders and settings (receipt_app_settings.cpp)
+    // --- folders and settings (folder_settings.cpp)
     QString get_default_user_data_dir() const;
     QString get_default_user_output_dir() const;
     void load_app_settings();
@@ -91,7 +96,8 @@ public:
     QString get_receipt_save_folder();
     QString get_archive_folder();
 
-    // --- business profile, customers, history (receipt_app_records.cpp)
+    // --- business profile (business_box.cpp), customers (customer_box.cpp), history
+    // (document_actions.cpp)
     void save_business_profile();
     void load_business_profile();
     void load_customers_into_dropdown();
@@ -101,7 +107,7 @@ public:
     void delete_selected_customer();
     void view_receipt_history();
 
-    // --- archive, opening output, WhatsApp (receipt_app_output.cpp)
+    // --- archive, opening output, WhatsApp (output_actions.cpp)
     void open_output_folder();
     void open_latest_receipt_folder();
     void open_last_pdf();
@@ -109,10 +115,6 @@ public:
     void archive_old_receipts();
     void send_whatsapp_message();
     void open_whatsapp();
-
-    Prompter &prompter() const { return *seams_.prompter; }
-    DesktopOpener &opener() const { return *seams_.opener; }
-    const Clock &clock() const { return *seams_.clock; }
 
     // --- state
     QString logo_path; // empty means none
@@ -217,6 +219,18 @@ public:
     QPushButton *archive_old_receipts_btn = nullptr;
 
 private:
+    // The start-up folder problems are told through the window's own prompter.
+    friend void show_main_window(AnimatedSplashScreen &splash, ReceiptApp &window);
+
+    Prompter &prompter() const { return *seams_.prompter; }
+    DesktopOpener &opener() const { return *seams_.opener; }
+    const Clock &clock() const { return *seams_.clock; }
+
+    struct LastFileTexts;
+    void open_last_file(const QString &path, const LastFileTexts &texts);
+    // Takes the chosen data folder's lock unless this window holds it already; false, after
+    // telling the user, when another window holds it.
+    bool claim_data_folder(const QString &chosen);
     void derive_data_files();
     QWidget *build_header();
     QWidget *build_business_box();
@@ -228,6 +242,12 @@ private:
     QWidget *build_preview_box();
     QWidget *build_utility_bar();
     void connect_watched_fields();
+    void tell_generation(const GenerationOutcome &outcome);
+    void tell_counter_problem(const CounterError &error);
+    // False when the customers file could not be written.
+    // Otherwise tells the user, under `title`, what was `not_done` and why.
+    bool tell_customers_changed(
+        const CustomersChanged &changed, const QString &title, const QString &not_done);
 
     PlatformSeams seams_;
 

@@ -20,6 +20,14 @@ constexpr std::array<PrefixEntry, 4> kPrefixes { {
 
 } // namespace
 
+QStringList document_types()
+{
+    QStringList types;
+    for (const PrefixEntry &entry : kPrefixes)
+        types << QString::fromUtf16(entry.document_type);
+    return types;
+}
+
 QString document_prefix(const QString &document_type)
 {
     const QString type = document_type.trimmed();

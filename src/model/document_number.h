@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 #include "model/number_reading.h"
+
+// The four document types in the selector's order, "Invoice" first.
+QStringList document_types();
 
 // The prefix of a document type ("Invoice" gives "INV"); any type not in the table gives "DOC".
 // Surrounding whitespace of the type is ignored.

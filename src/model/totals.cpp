@@ -31,6 +31,16 @@ bool is_filled(const ItemRow &row)
         || !row.amount.isEmpty();
 }
 
+std::vector<ItemRow> filled_rows(std::span<const ItemRow> rows)
+{
+    std::vector<ItemRow> filled;
+    for (const ItemRow &row : rows) {
+        if (is_filled(row))
+            filled.push_back(row);
+    }
+    return filled;
+}
+
 ItemRow make_item_row(
     const QString &qty, const QString &desc, const QString &rate, const QString &amount)
 {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <span>
+#include <vector>
 
 #include "model/item_row.h"
 
@@ -24,6 +25,9 @@ Totals compute_totals(std::span<const QString> amount_texts, const QString &vat_
 
 // A grid row worth handing to the page: at least one of its four texts is non-empty.
 bool is_filled(const ItemRow &row);
+
+// The filled rows among the grid's, in grid order.
+std::vector<ItemRow> filled_rows(std::span<const ItemRow> rows);
 
 // The row of the four cell texts, each trimmed.
 ItemRow make_item_row(

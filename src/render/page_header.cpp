@@ -87,8 +87,8 @@ QStringList contact_lines(const ReceiptPageData &data)
         lines << data.email + data.phone;
     if (!data.tin.isEmpty())
         lines << QStringLiteral("TIN: ") + data.tin;
-    if (!data.cac.isEmpty())
-        lines << QStringLiteral("CAC: ") + data.cac;
+    if (!data.cac_number.isEmpty())
+        lines << QStringLiteral("CAC: ") + data.cac_number;
     if (!data.website.isEmpty())
         lines << QStringLiteral("Website: ") + data.website;
     return lines;
@@ -110,7 +110,8 @@ int draw_page_header(Canvas &page, const ReceiptPageData &data, const QImage &to
     }
 
     // The banner keeps the header line as typed; it is not upper-cased.
-    const QString banner = data.header_line.isEmpty() ? kDefaultBanner : data.header_line;
+    const QString banner
+        = data.business_header_line.isEmpty() ? kDefaultBanner : data.business_header_line;
     const int banner_left = 250;
     const int banner_right = kPageWidth - 250;
     const int banner_bottom = brand_y + 48;

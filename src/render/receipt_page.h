@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "model/item_row.h"
+#include "model/receipt_form.h"
 #include "render/canvas.h"
 #include "render/template_style.h"
 #include "render/text.h"
@@ -36,19 +37,10 @@
 inline constexpr int kPageWidth = 1400;
 inline constexpr int kPageHeight = 1980;
 
-// Every value the page shows, already trimmed and normalised by generation.
-struct ReceiptPageData {
+// Every value the page shows, already trimmed and normalised by generation; the business
+// details first.
+struct ReceiptPageData : BusinessDetails {
     TemplateStyle style;
-
-    QString business_name;
-    QString tagline;
-    QString address;
-    QString email;
-    QString phone;
-    QString tin;
-    QString cac;
-    QString website;
-    QString header_line; // the banner text; empty gives the standard banner
     QString logo_path; // empty: no logo
 
     QString currency_symbol;

@@ -23,6 +23,7 @@ struct TemplateStyle {
     Rgb light_fill; // light columns, notes box, totals cells
     Rgb paper; // page background; text and separators on primary fills
     int watermark_opacity = 0; // alpha 0 to 255 given to the watermark's visible pixels
+    Rgb card_accent; // the document type on the window's live card, in the light look
     friend bool operator==(const TemplateStyle &, const TemplateStyle &) = default;
 };
 

@@ -24,32 +24,13 @@ static_assert(std::string_view(LEDGERINE_WHATSAPP_BASE_URL).starts_with("https:/
         || std::string_view(LEDGERINE_WHATSAPP_BASE_URL).starts_with("http://"),
     "LEDGERINE_WHATSAPP_BASE_URL must be a web address such as https://wa.me");
 
-bool is_kept(unsigned char byte)
-{
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')
-        || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~'
-        || byte == '/';
-}
-
 } // namespace
 
 QString percent_encode(const QString &text)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray encoded;
-    encoded.reserve(utf8.size() * 3);
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (is_kept(byte)) {
-            encoded.append(c);
-        } else {
-            encoded.append('%');
-            encoded.append(hex[byte >> 4]);
-            encoded.append(hex[byte & 0x0F]);
-        }
-    }
-    return QString::fromLatin1(encoded);
+    // Qt keeps the unreserved characters and encodes everything else in upper-case hex; only
+    // "/" is added to what it keeps.
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("/")));
 }
 
 QString rewrite_phone(const QString &phone)
@@ -108,6 +89,13 @@ std::optional<QUrl> click_to_chat_link(
         || reread.query(QUrl::FullyEncoded) != query || reread.hasFragment())
         return std::nullopt;
     return link;
+}
+
+std::optional<QUrl> document_handoff_link(const ReceiptForm &form)
+{
+    return customer_chat_link(rewrite_phone(form.customer.phone.trimmed()),
+        handoff_message(form.customer.name.trimmed(), form.header.document_type.trimmed(),
+            form.header.number.trimmed(), form.business.business_name.trimmed()));
 }
 
 QString click_to_chat_base_address()

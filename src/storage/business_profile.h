@@ -2,20 +2,12 @@
 
 #include <QString>
 
+#include "model/receipt_form.h"
 #include "storage/json_file.h"
 
-// The business details that go on every document, as business_profile.json stores them. The
+// The business details and the form's usual choices, as business_profile.json stores them. The
 // member defaults are the values a profile without that key loads as.
-struct BusinessProfile {
-    QString business_name;
-    QString tagline;
-    QString address;
-    QString email;
-    QString phone;
-    QString tin;
-    QString cac_number;
-    QString website;
-    QString business_header_line;
+struct BusinessProfile : BusinessDetails {
     QString template_name = QStringLiteral("Classic Blue");
     QString currency_name = QStringLiteral("NGN - Nigerian Naira");
     QString document_type = QStringLiteral("Invoice");

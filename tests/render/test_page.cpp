@@ -166,10 +166,10 @@ void TestPage::golden_pages_data()
     full.style = get_template_style(QStringLiteral("Premium Corporate"));
     full.logo_path = logo_path_;
     full.tagline = QStringLiteral("Tailored for you");
-    full.header_line = QStringLiteral("Bespoke Tailoring and Fabric Supply");
+    full.business_header_line = QStringLiteral("Bespoke Tailoring and Fabric Supply");
     full.address = QStringLiteral("12 Broad Street, Lagos");
     full.phone = QStringLiteral("08030001111");
-    full.cac = QStringLiteral("RC 123456");
+    full.cac_number = QStringLiteral("RC 123456");
     full.document_type = QStringLiteral("PROFORMA INVOICE");
     for (int i = 0; i < 9; ++i) {
         full.items.push_back({ QString::number(i + 1), QStringLiteral("item number %1").arg(i + 1),

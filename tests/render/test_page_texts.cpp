@@ -48,7 +48,7 @@ void TestPageTexts::contact_lines()
     data.email = fields[1];
     data.phone = fields[2];
     data.tin = fields[3];
-    data.cac = fields[4];
+    data.cac_number = fields[4];
     data.website = fields[5];
     QCOMPARE(::contact_lines(data), lines);
 }

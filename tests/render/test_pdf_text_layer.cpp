@@ -72,7 +72,7 @@ ReceiptPageData cedi_receipt()
     ReceiptPageData data = naira_invoice();
     data.style = get_template_style(QStringLiteral("Premium Corporate"));
     data.business_name = QStringLiteral("Café Zoë Ñandú");
-    data.header_line = QStringLiteral("Pâtisserie & Crème Brûlée");
+    data.business_header_line = QStringLiteral("Pâtisserie & Crème Brûlée");
     data.currency_symbol = QStringLiteral("GH\u20b5");
     data.minor_symbol = QStringLiteral("p");
     data.document_type = QStringLiteral("SALES RECEIPT");

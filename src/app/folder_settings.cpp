@@ -1,16 +1,20 @@
+// The output and data folders, the settings file and the utility bar that changes them.
+
 #include "app/receipt_app.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
-#include <iterator>
-
+#include "app/form_widgets.h"
 #include "app/kept_file_notice.h"
 #include "storage/app_settings.h"
 #include "storage/data_folder_lock.h"
 #include "storage/folders.h"
-#include "storage/json_file.h"
+#include "workflow/data_folder_move.h"
 
 QString ReceiptApp::get_default_user_data_dir() const
 {
@@ -69,38 +73,34 @@ void ReceiptApp::choose_data_folder()
         = prompter().choose_folder(this, QStringLiteral("Choose Data Folder"), data_folder);
     if (chosen.isEmpty())
         return;
-    // The new folder is claimed before anything moves to it; the old one is let go after.
-    const bool already_held = data_folder_lock_
-        && data_folder_lock_->folder() == QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
-    if (!already_held) {
-        auto lock = DataFolderLock::take(chosen);
-        if (!lock) {
-            prompter().warning(this, QStringLiteral("Data Folder In Use"),
-                QStringLiteral("The data folder was not changed. Ledgerine is already open with "
-                               "this data folder in another window:\n")
-                    + chosen + QStringLiteral("\n\n") + lock.error());
-            return;
-        }
-        data_folder_lock_ = std::move(*lock);
-    }
-    const QString old_files[] = { profile_file, history_file, customers_file };
+    if (!claim_data_folder(chosen))
+        return;
+    move_data_folder(data_folder, chosen);
     data_folder = chosen;
-    make_folder(data_folder);
     derive_data_files();
-    const QString new_files[] = { profile_file, history_file, customers_file };
-    // The old files stay where they are; a file the new folder already has wins.
-    for (size_t i = 0; i < std::size(old_files); ++i) {
-        if (!QFileInfo::exists(old_files[i]) || QFileInfo::exists(new_files[i]))
-            continue;
-        const FileBytes old = read_file_bytes(old_files[i]);
-        if (old.read)
-            write_file_atomically(new_files[i], old.bytes);
-    }
     save_app_settings();
     load_customers_into_dropdown();
     data_folder_label->setText(QStringLiteral("Data Folder: ") + absolute_folder_text(data_folder));
     prompter().information(this, QStringLiteral("Data Folder Updated"),
         QStringLiteral("App data will now be stored in:\n") + chosen);
+}
+
+bool ReceiptApp::claim_data_folder(const QString &chosen)
+{
+    // The new folder is claimed before anything moves to it; the old one is let go after.
+    if (data_folder_lock_
+        && data_folder_lock_->folder() == QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()))
+        return true;
+    auto lock = DataFolderLock::take(chosen);
+    if (!lock) {
+        prompter().warning(this, QStringLiteral("Data Folder In Use"),
+            QStringLiteral("The data folder was not changed. Ledgerine is already open with "
+                           "this data folder in another window:\n")
+                + chosen + QStringLiteral("\n\n") + lock.error());
+        return false;
+    }
+    data_folder_lock_ = std::move(*lock);
+    return true;
 }
 
 bool ReceiptApp::hold_data_folder()
@@ -128,4 +128,29 @@ QString ReceiptApp::get_archive_folder()
 {
     const FolderResult folder = make_archive_folder(output_folder);
     return folder.ok() ? folder.path : QString();
+}
+
+QWidget *ReceiptApp::build_utility_bar()
+{
+    utility_bar = new QFrame;
+    utility_bar->setObjectName(QStringLiteral("UtilityBar"));
+    auto *layout = new QHBoxLayout(utility_bar);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(10);
+
+    choose_output_folder_btn
+        = secondary_button(QStringLiteral("Choose Output Folder"), utility_bar);
+    connect(
+        choose_output_folder_btn, &QPushButton::clicked, this, &ReceiptApp::choose_output_folder);
+    choose_data_folder_btn = secondary_button(QStringLiteral("Choose Data Folder"), utility_bar);
+    connect(choose_data_folder_btn, &QPushButton::clicked, this, &ReceiptApp::choose_data_folder);
+    archive_old_receipts_btn
+        = secondary_button(QStringLiteral("Archive Old Receipts"), utility_bar);
+    connect(
+        archive_old_receipts_btn, &QPushButton::clicked, this, &ReceiptApp::archive_old_receipts);
+    layout->addWidget(choose_output_folder_btn);
+    layout->addWidget(choose_data_folder_btn);
+    layout->addWidget(archive_old_receipts_btn);
+    layout->addStretch();
+    return utility_bar;
 }
