@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/form_widgets.h"
+#include "app/wrapping_label.h"
+#include "app/wrapping_row_layout.h"
 #include "storage/folders.h"
 
 QWidget *ReceiptApp::build_actions_box()
@@ -17,7 +19,7 @@ QWidget *ReceiptApp::build_actions_box()
     auto *layout = new QVBoxLayout(box);
     layout->setSpacing(10);
 
-    auto *primary_row = new QHBoxLayout;
+    auto *primary_row = new WrappingRowLayout;
     primary_row->setSpacing(10);
     generate_btn = new QPushButton(QStringLiteral("Generate Receipt"), box);
     generate_btn->setStyleSheet(
@@ -35,7 +37,7 @@ QWidget *ReceiptApp::build_actions_box()
         primary_row->addWidget(button);
     layout->addLayout(primary_row);
 
-    auto *tools_row = new QHBoxLayout;
+    auto *tools_row = new WrappingRowLayout;
     tools_row->setSpacing(10);
     open_folder_btn = secondary_button(QStringLiteral("Open Output Folder"), box);
     connect(open_folder_btn, &QPushButton::clicked, this, &ReceiptApp::open_output_folder);
@@ -52,20 +54,19 @@ QWidget *ReceiptApp::build_actions_box()
     layout->addLayout(tools_row);
 
     const QString folder_look = QStringLiteral("font-size: 11px; color: #64748b;");
-    output_folder_label
-        = new QLabel(QStringLiteral("Output Folder: ") + absolute_folder_text(output_folder), box);
-    output_folder_label->setTextFormat(Qt::PlainText); // a folder name is never markup
-    output_folder_label->setWordWrap(true);
+    // Plain text, never markup; a folder path may be one long word, which these labels break
+    // rather than widen the column.
+    output_folder_label = new WrappingLabel(box);
+    output_folder_label->setText(
+        QStringLiteral("Output Folder: ") + absolute_folder_text(output_folder));
     output_folder_label->setStyleSheet(folder_look);
-    data_folder_label
-        = new QLabel(QStringLiteral("Data Folder: ") + absolute_folder_text(data_folder), box);
-    data_folder_label->setTextFormat(Qt::PlainText);
-    data_folder_label->setWordWrap(true);
+    data_folder_label = new WrappingLabel(box);
+    data_folder_label->setText(QStringLiteral("Data Folder: ") + absolute_folder_text(data_folder));
     data_folder_label->setStyleSheet(folder_look);
     layout->addWidget(output_folder_label);
     layout->addWidget(data_folder_label);
 
-    auto *support_row = new QHBoxLayout;
+    auto *support_row = new WrappingRowLayout;
     support_row->setSpacing(10);
     support_btn = new QPushButton(QStringLiteral("\U0001F4AC Contact Support"), box);
     connect(support_btn, &QPushButton::clicked, this, &ReceiptApp::open_whatsapp);

@@ -17,6 +17,7 @@
 #include "app/form_widgets.h"
 #include "app/kept_file_notice.h"
 #include "app/wheel_guard.h"
+#include "app/wrapping_row_layout.h"
 #include "model/document_number.h"
 #include "storage/customers.h"
 #include "workflow/customer_changes.h"
@@ -79,7 +80,8 @@ QWidget *ReceiptApp::build_customer_box()
     customer_phone_input
         = line_edit(QStringLiteral("Enter customer phone (e.g. 08012345678)"), box);
 
-    auto *customer_buttons = new QHBoxLayout;
+    auto *customer_buttons = new WrappingRowLayout;
+    customer_buttons->setSpacing(10);
     save_customer_btn = secondary_button(QStringLiteral("Save Customer"), box);
     delete_customer_btn = secondary_button(QStringLiteral("Delete Customer"), box);
     customer_buttons->addWidget(save_customer_btn);

@@ -12,6 +12,7 @@
 #include "app/picture_label.h"
 #include "app/preview_logo_cache.h"
 #include "app/theme_sheets.h"
+#include "app/wrapping_label.h"
 #include "workflow/card_texts.h"
 
 namespace {
@@ -69,19 +70,22 @@ QWidget *ReceiptApp::build_preview_box()
     preview_logo = new QLabel(preview_box_ref);
     preview_logo->setFixedSize(120, 80);
     preview_logo->setAlignment(Qt::AlignCenter);
-    preview_business_name = new QLabel(preview_box_ref);
-    preview_business_name->setAlignment(Qt::AlignCenter);
-    preview_tagline = new QLabel(preview_box_ref);
-    preview_tagline->setAlignment(Qt::AlignCenter);
-    preview_tagline->setWordWrap(true);
+    // The card's texts fit the card whatever is typed: long ones wrap, and past a few lines end
+    // in an ellipsis, so the columns never move while typing.
+    const auto card_text = [this](Qt::Alignment alignment, int line_limit) {
+        auto *label = new WrappingLabel(preview_box_ref);
+        label->setAlignment(alignment);
+        label->set_line_limit(line_limit);
+        return label;
+    };
+    preview_business_name = card_text(Qt::AlignCenter, 2);
+    preview_tagline = card_text(Qt::AlignCenter, 2);
     preview_doc_type = new QLabel(preview_box_ref);
     preview_doc_type->setAlignment(Qt::AlignCenter);
-    preview_customer = new QLabel(preview_box_ref);
-    preview_customer->setWordWrap(true);
-    preview_doc_number = new QLabel(preview_box_ref);
-    preview_template = new QLabel(preview_box_ref);
-    preview_notes = new QLabel(preview_box_ref);
-    preview_notes->setWordWrap(true);
+    preview_customer = card_text(Qt::AlignLeft | Qt::AlignVCenter, 2);
+    preview_doc_number = card_text(Qt::AlignLeft | Qt::AlignVCenter, 1);
+    preview_template = card_text(Qt::AlignLeft | Qt::AlignVCenter, 2);
+    preview_notes = card_text(Qt::AlignLeft | Qt::AlignVCenter, 6);
 
     layout->addWidget(preview_logo, 0, Qt::AlignHCenter);
     for (QLabel *label : { preview_business_name, preview_tagline, preview_doc_type,

@@ -22,7 +22,8 @@ constexpr int kLogoBoxSide = 140;
 QWidget *ReceiptApp::build_logo_box()
 {
     auto *box = new QGroupBox(QStringLiteral("Business Logo"));
-    box->setMaximumHeight(180);
+    // As tall as the whole logo frame with the look's margins, and no taller.
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QHBoxLayout(box);
     layout->setSpacing(14);
 

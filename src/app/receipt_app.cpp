@@ -17,6 +17,7 @@
 #include "app/keyboard_order.h"
 #include "app/preview_logo_cache.h"
 #include "app/resource_path.h"
+#include "app/screen_fit.h"
 #include "app/theme_sheets.h"
 #include "storage/folders.h"
 
@@ -84,8 +85,7 @@ void ReceiptApp::init_ui()
 {
     setWindowTitle(QStringLiteral("Ledgerine"));
     setWindowIcon(QIcon(resource_path(QStringLiteral("icon.png"))));
-    resize(1440, 920);
-    setMinimumSize(1240, 820);
+    keep_within_screen(*this);
 
     apply_theme();
 

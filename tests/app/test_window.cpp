@@ -46,8 +46,7 @@ void WindowTest::first_showing_state()
     auto app = fixture.make_app();
 
     QCOMPARE(app->windowTitle(), QStringLiteral("Ledgerine"));
-    QCOMPARE(app->minimumSize(), QSize(1240, 820));
-    QCOMPARE(app->size(), QSize(1440, 920));
+    // The sizes follow the screen (test_layout.cpp).
     QCOMPARE(app->status_label->text(), QStringLiteral("\u25CF Ready"));
     QCOMPARE(app->theme_toggle_btn->text(), QStringLiteral("\U0001F319 Dark Mode"));
     QCOMPARE(app->edition_badge->text(), QStringLiteral("Professional Edition"));
