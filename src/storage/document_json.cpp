@@ -126,25 +126,34 @@ std::optional<Failure> schema_problem(const Json &value)
 {
     const auto schema = value.find("schema");
     if (schema == value.end() || !schema->is_string())
-        return Failure { QStringLiteral("It names no schema, so it is not a Ledgerine document.") };
+        return Failure { QStringLiteral(
+            "The document data names no schema, so it is not a Ledgerine document.") };
     const QString schema_name = QString::fromStdString(schema->get<std::string>());
     if (schema_name != QLatin1String(kDocumentSchemaName)) {
         return Failure {
-            QStringLiteral("Its schema is \"%1\", not \"%2\".")
+            QStringLiteral("The document data is of the schema \"%1\", not \"%2\".")
                 .arg(schema_name, QLatin1String(kDocumentSchemaName)),
         };
     }
     const auto version = value.find("version");
     if (version == value.end() || !version->is_number_integer())
-        return Failure { QStringLiteral("It has no version number.") };
-    if (version->get<long long>() != kDocumentSchemaVersion) {
-        return Failure {
-            QStringLiteral("Its data is of version %1; this version of Ledgerine reads version %2.")
-                .arg(QString::fromStdString(version->dump()))
-                .arg(kDocumentSchemaVersion),
-        };
+        return Failure { QStringLiteral("The document data has no version number.") };
+    if (*version == kDocumentSchemaVersion)
+        return std::nullopt;
+    const QString number = QString::fromStdString(version->dump());
+    if (version->is_number_unsigned()) {
+        if (version->get<unsigned long long>() > kDocumentSchemaVersion) {
+            return Failure { QStringLiteral("The document data is of version %1, from a newer "
+                                            "Ledgerine; this version reads version %2 only.")
+                                 .arg(number)
+                                 .arg(kDocumentSchemaVersion) };
+        }
     }
-    return std::nullopt;
+    return Failure {
+        QStringLiteral("The document data is of version %1; Ledgerine reads version %2 only.")
+            .arg(number)
+            .arg(kDocumentSchemaVersion),
+    };
 }
 
 BusinessDetails read_business(MemberReader &reader)
@@ -265,7 +274,9 @@ QByteArray document_json_bytes(const ReceiptForm &form)
 Result<ReceiptForm> document_from_json(const Json &value)
 {
     if (!value.is_object())
-        return Failure { QStringLiteral("It is %1, not a document.").arg(json_kind_text(value)) };
+        return Failure {
+            QStringLiteral("The document data is %1, not an object.").arg(json_kind_text(value))
+        };
     if (std::optional<Failure> problem = schema_problem(value))
         return std::move(*problem);
 
@@ -304,12 +315,13 @@ Result<ReceiptForm> document_from_json_bytes(const QByteArray &bytes)
 {
     if (bytes.size() > kMaxDocumentJsonBytes) {
         const QLocale english(QLocale::English);
-        return Failure { QStringLiteral("Its data takes %1 bytes; at most %2 are read.")
+        return Failure { QStringLiteral("The document data takes %1 bytes; at most %2 are read.")
                              .arg(english.toString(bytes.size()),
                                  english.toString(kMaxDocumentJsonBytes)) };
     }
     JsonReadResult parsed = parse_json_bytes(bytes);
     if (!parsed.ok())
-        return Failure { QStringLiteral("Its data is not readable JSON: ") + parsed.error };
+        return Failure { QStringLiteral("The document data is not readable JSON: ")
+            + parsed.error };
     return document_from_json(parsed.value);
 }

@@ -123,20 +123,25 @@ void TestDocumentJson::bad_documents_are_refused_data()
                                   << QString::fromUtf8(reason);
           };
 
-    bad("no schema", "/schema", "", "It names no schema, so it is not a Ledgerine document.");
+    bad("no schema", "/schema", "",
+        "The document data names no schema, so it is not a Ledgerine document.");
     bad("schema not a text", "/schema", "7",
-        "It names no schema, so it is not a Ledgerine document.");
+        "The document data names no schema, so it is not a Ledgerine document.");
     bad("another schema", "/schema", R"("acme-invoice")",
-        R"(Its schema is "acme-invoice", not "ledgerine-document".)");
+        R"(The document data is of the schema "acme-invoice", not "ledgerine-document".)");
     bad("version 2", "/version", "2",
-        "Its data is of version 2; this version of Ledgerine reads "
-        "version 1.");
+        "The document data is of version 2, from a newer Ledgerine; this version reads "
+        "version 1 only.");
+    bad("a version far beyond", "/version", "18446744073709551615",
+        "The document data is of version 18446744073709551615, from a newer Ledgerine; this "
+        "version reads version 1 only.");
+    bad("version -1", "/version", "-1",
+        "The document data is of version -1; Ledgerine reads version 1 only.");
     bad("version 0", "/version", "0",
-        "Its data is of version 0; this version of Ledgerine reads "
-        "version 1.");
-    bad("version as text", "/version", R"("1")", "It has no version number.");
-    bad("version not whole", "/version", "1.5", "It has no version number.");
-    bad("no version", "/version", "", "It has no version number.");
+        "The document data is of version 0; Ledgerine reads version 1 only.");
+    bad("version as text", "/version", R"("1")", "The document data has no version number.");
+    bad("version not whole", "/version", "1.5", "The document data has no version number.");
+    bad("no version", "/version", "", "The document data has no version number.");
     bad("business missing", "/business", "", R"("business" is missing.)");
     bad("business a list", "/business", "[]", R"("business" is an array where an object belongs.)");
     bad("a business text missing", "/business/tagline", "", R"("business.tagline" is missing.)");
@@ -189,18 +194,18 @@ void TestDocumentJson::bytes_that_are_not_a_document_are_refused_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason_start");
-    const QString not_json = QStringLiteral("Its data is not readable JSON: ");
+    const QString not_json = QStringLiteral("The document data is not readable JSON: ");
     QTest::newRow("empty") << QByteArray() << not_json;
     QTest::newRow("cut off") << document_json_bytes(full_form()).chopped(5) << not_json;
     QTest::newRow("not UTF-8") << QByteArray("{\"schema\": \"\xff\"}") << not_json;
     QTest::newRow("a list") << QByteArray("[1, 2]")
-                            << QStringLiteral("It is an array, not a document.");
+                            << QStringLiteral("The document data is an array, not an object.");
     QTest::newRow("a text") << QByteArray(R"("ledgerine-document")")
-                            << QStringLiteral("It is a string, not a document.");
+                            << QStringLiteral("The document data is a string, not an object.");
     // Refused by its size before any parsing, valid JSON though it is.
     QByteArray huge = document_json_bytes(full_form());
     huge.insert(1, QByteArray(kMaxDocumentJsonBytes, ' '));
-    QTest::newRow("over the size limit") << huge << QStringLiteral("Its data takes ");
+    QTest::newRow("over the size limit") << huge << QStringLiteral("The document data takes ");
 }
 
 void TestDocumentJson::bytes_that_are_not_a_document_are_refused()

@@ -1,0 +1,209 @@
+// Reopening a document from its PDF, and what the PDF carries for it, without a window.
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include "render/pdf_writer.h"
+#include "storage/document_json.h"
+#include "workflow/document_pdf_contents.h"
+#include "workflow/page_from_form.h"
+#include "workflow/reopen_document.h"
+
+namespace {
+
+const QDate kToday(2025, 3, 14);
+
+ReceiptForm filled_form()
+{
+    ReceiptForm form;
+    form.business.business_name = QStringLiteral("  Ade Stores ");
+    form.business.tagline = QStringLiteral("Fresh every day");
+    form.customer = { QStringLiteral("  ada  okafor "), QStringLiteral("0803") };
+    form.header = { QStringLiteral("Invoice"), QStringLiteral("INV-0007"), QDate(2025, 1, 30) };
+    form.items.resize(8);
+    form.items[0] = { QStringLiteral("2"), QStringLiteral("Rice"), QStringLiteral("1500"),
+        QStringLiteral("3,000.00") };
+    form.totals = { QStringLiteral("7.5"), QStringLiteral("3,001.00"), QStringLiteral("225.07"),
+        QStringLiteral("3,226.07"), QStringLiteral("Three Thousand") };
+    form.payment = { true, QStringLiteral("Ade"), QStringLiteral("0123"), QStringLiteral("GTB") };
+    form.notes = QStringLiteral("Thank you");
+    form.template_name = QStringLiteral("Minimal Clean");
+    form.currency_name = QStringLiteral("NGN - Nigerian Naira");
+    form.logo_path = QStringLiteral("/nowhere/logo.png");
+    return form;
+}
+
+// A small page picture: the data file, not the page, is what these tests read.
+QByteArray small_png()
+{
+    QImage image(14, 20, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray pdf_with(std::vector<PdfAttachment> attachments)
+{
+    PdfContents contents;
+    contents.attachments = std::move(attachments);
+    const Result<QByteArray> pdf = encode_pdf(small_png(), contents);
+    return pdf ? *pdf : QByteArray();
+}
+
+QByteArray pdf_of(const ReceiptForm &form)
+{
+    return pdf_with({ document_data_attachment(form, form.header.number) });
+}
+
+PdfAttachment data_file(const QByteArray &bytes)
+{
+    PdfAttachment file;
+    file.name = kDocumentDataFileName;
+    file.bytes = bytes;
+    return file;
+}
+
+QByteArray data_with(const char *key, const Json &value)
+{
+    Json json = document_json(filled_form());
+    json[key] = value;
+    return json_file_bytes(json);
+}
+
+} // namespace
+
+class TestReopenDocument : public QObject {
+    Q_OBJECT
+
+private slots:
+    void a_document_comes_back_as_a_new_draft();
+    void documents_that_cannot_be_reopened_data();
+    void documents_that_cannot_be_reopened();
+    void files_that_cannot_be_read_data();
+    void files_that_cannot_be_read();
+    void metadata_describes_the_document();
+    void data_file_holds_the_number_it_went_out_under();
+};
+
+void TestReopenDocument::a_document_comes_back_as_a_new_draft()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("receipt.pdf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pdf_of(filled_form()));
+    file.close();
+
+    const Result<ReceiptForm> draft = reopen_document(path, kToday);
+    QVERIFY2(draft.ok(), qPrintable(draft.error()));
+    ReceiptForm expected = filled_form();
+    expected.header.number.clear();
+    expected.header.date = kToday;
+    QVERIFY(*draft == expected);
+}
+
+void TestReopenDocument::documents_that_cannot_be_reopened_data()
+{
+    QTest::addColumn<QByteArray>("pdf");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a PDF without the data")
+        << pdf_with({}) << QStringLiteral("The PDF carries no file named ledgerine-document.json.");
+    PdfAttachment other;
+    other.name = QStringLiteral("invoice.xml");
+    other.bytes = "<Invoice/>";
+    QTest::newRow("a PDF with other files only") << pdf_with(
+        { other }) << QStringLiteral("The PDF carries no file named ledgerine-document.json.");
+    QTest::newRow("data of a later version")
+        << pdf_with({ data_file(data_with("version", 2)) })
+        << QStringLiteral("The document data is of version 2, from a newer Ledgerine; this "
+                          "version reads version 1 only.");
+    QTest::newRow("data of another program")
+        << pdf_with({ data_file(data_with("schema", "acme-invoice")) })
+        << QStringLiteral(
+               "The document data is of the schema \"acme-invoice\", not \"ledgerine-document\".");
+    QTest::newRow("data of the wrong kind")
+        << pdf_with({ data_file(data_with("items", "Rice")) })
+        << QStringLiteral("\"items\" is a string where a list belongs.");
+    QTest::newRow("data that is not JSON")
+        << pdf_with({ data_file("{\"schema\": ") })
+        << QStringLiteral("The document data is not readable JSON: ");
+    QTest::newRow("data over the size limit")
+        << pdf_with({ data_file(QByteArray(kMaxDocumentJsonBytes + 1, ' ')) })
+        << QStringLiteral("The PDF's file ledgerine-document.json is larger than 1048576 bytes.");
+    QTest::newRow("not a PDF") << QByteArray("PK\x03\x04 a zip file")
+                               << QStringLiteral("The PDF could not be read: ");
+    QTest::newRow("an empty file") << QByteArray() << QStringLiteral("The PDF could not be read: ");
+    const QByteArray whole = pdf_of(filled_form());
+    QTest::newRow("a PDF cut short")
+        << whole.left(whole.size() / 2) << QStringLiteral("The PDF could not be read: ");
+}
+
+void TestReopenDocument::documents_that_cannot_be_reopened()
+{
+    QFETCH(QByteArray, pdf);
+    QFETCH(QString, reason);
+    const Result<ReceiptForm> draft = document_draft_from_pdf(pdf, kToday);
+    QVERIFY(!draft.ok());
+    QVERIFY2(draft.error().startsWith(reason), qPrintable(draft.error()));
+}
+
+void TestReopenDocument::files_that_cannot_be_read_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << QStringLiteral("gone.pdf") << QStringLiteral("There is no file ");
+    QTest::newRow("a folder") << QStringLiteral("folder.pdf") << QStringLiteral("\"");
+}
+
+void TestReopenDocument::files_that_cannot_be_read()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.pdf")));
+    const QString path = dir.filePath(name);
+    const Result<ReceiptForm> draft = reopen_document(path, kToday);
+    QVERIFY(!draft.ok());
+    QVERIFY2(draft.error().startsWith(reason), qPrintable(draft.error()));
+    QVERIFY2(draft.error().contains(QDir::toNativeSeparators(path)), qPrintable(draft.error()));
+}
+
+void TestReopenDocument::metadata_describes_the_document()
+{
+    const QDateTime created(QDate(2025, 1, 31), QTime(17, 45, 2), QTimeZone(3600));
+    const PdfMetadata metadata
+        = document_metadata(page_data_of(filled_form(), QStringLiteral("INV-0007")), created);
+    QCOMPARE(metadata.title, QStringLiteral("INVOICE INV-0007 \u2013 Ada Okafor"));
+    QCOMPARE(metadata.author, QStringLiteral("Ade Stores"));
+    QCOMPARE(metadata.subject, QStringLiteral("\u20a63,226.07"));
+    QCOMPARE(metadata.creator, PdfMetadata::ledgerine_producer());
+    QCOMPARE(metadata.producer, PdfMetadata::ledgerine_producer());
+    QVERIFY(metadata.producer.startsWith(QStringLiteral("Ledgerine ")));
+    QCOMPARE(metadata.created, created);
+    QCOMPARE(metadata.language, QStringLiteral("en"));
+}
+
+void TestReopenDocument::data_file_holds_the_number_it_went_out_under()
+{
+    ReceiptForm form = filled_form();
+    form.header.number.clear(); // drawn at generation
+    const PdfAttachment file = document_data_attachment(form, QStringLiteral("INV-0012"));
+    QCOMPARE(file.name, QStringLiteral("ledgerine-document.json"));
+    QCOMPARE(file.mime_type, QStringLiteral("application/json"));
+    const Result<ReceiptForm> carried = document_from_json_bytes(file.bytes);
+    QVERIFY2(carried.ok(), qPrintable(carried.error()));
+    form.header.number = QStringLiteral("INV-0012");
+    QVERIFY(*carried == form);
+}
+
+QTEST_GUILESS_MAIN(TestReopenDocument)
+#include "test_reopen_document.moc"
