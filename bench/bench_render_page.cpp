@@ -193,6 +193,10 @@ public:
         return {};
     }
     QString choose_folder(QWidget *, const QString &, const QString &) override { return {}; }
+    QString save_file(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
 };
 
 void BM_generate_receipt(benchmark::State &state)

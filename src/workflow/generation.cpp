@@ -9,6 +9,7 @@
 #include "render/receipt_page.h"
 #include "storage/folders.h"
 #include "storage/json_file.h"
+#include "workflow/document_pdf_contents.h"
 #include "workflow/page_from_form.h"
 
 namespace {
@@ -36,7 +37,8 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
     const ReceiptPageData &page, const QDateTime &now, const GenerationPlaces &places,
     PageLogoCache &logos)
 {
-    const Canvas canvas = draw_receipt_page(page, logos.logos_for(page.logo_path));
+    std::vector<DrawnText> texts; // the PDF's text layer
+    const Canvas canvas = draw_receipt_page(page, logos.logos_for(page.logo_path), &texts);
 
     const FolderResult folder = make_dated_receipt_folder(places.output_folder, now);
     if (!folder.ok()) {
@@ -52,7 +54,7 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
     // Made from the PNG file as written, not from the page in memory.
     const FileBytes png_bytes = read_file_bytes(paths.png);
     const Result<QByteArray> pdf_bytes = png_bytes.read
-        ? encode_pdf(png_bytes.bytes)
+        ? encode_pdf(png_bytes.bytes, document_pdf_contents(form, page, now, std::move(texts)))
         : Result<QByteArray>(Failure { png_bytes.error });
     const OutputFileResult pdf = pdf_bytes ? save_output_file(paths.pdf, *pdf_bytes)
                                            : OutputFileResult::failure(pdf_bytes.error());

@@ -28,7 +28,7 @@ ReceiptForm full_form()
         QStringLiteral("First Bank") };
     form.notes = QStringLiteral("No refund.\r\nThank you \U0001F600");
     form.template_name = QStringLiteral("Premium Corporate");
-    form.currency_name = QStringLiteral("GHS - Ghanaian Cedi");
+    form.currency_name = QStringLiteral("GHS - Ghana Cedi");
     form.logo_path = QStringLiteral("/home/ade/logo \u00e9.png");
     return form;
 }
@@ -77,7 +77,7 @@ void TestDocumentJson::written_form_follows_the_schema()
     // Plain ASCII with escapes, as every data file of the application.
     for (const char c : bytes)
         QVERIFY(static_cast<unsigned char>(c) < 0x80);
-    QVERIFY(bytes.contains(R"("currency": "GHS - Ghanaian Cedi")"));
+    QVERIFY(bytes.contains(R"("currency": "GHS - Ghana Cedi")"));
     QVERIFY(bytes.contains("\"name\": \"  zo\\u00eb  o'neil \""));
 
     const Json json = document_json(full_form());

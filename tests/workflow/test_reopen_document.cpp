@@ -1,9 +1,7 @@
 // Reopening a document from its PDF, and what the PDF carries for it, without a window.
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -11,6 +9,7 @@
 #include "render/pdf_writer.h"
 #include "storage/document_json.h"
 #include "workflow/document_pdf_contents.h"
+#include "workflow/generation.h"
 #include "workflow/page_from_form.h"
 #include "workflow/reopen_document.h"
 
@@ -38,16 +37,12 @@ ReceiptForm filled_form()
     return form;
 }
 
-// A small page picture: the data file, not the page, is what these tests read.
+// A white page picture of 2 x 3 pixels, 8-bit RGB: the data file, not the page, is what these
+// tests read.
 QByteArray small_png()
 {
-    QImage image(14, 20, QImage::Format_RGB888);
-    image.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAIAAAADCAIAAAA2iEnWAAAADklEQVR4nGP4DwYM"
+                                  "KBQAvFgR71PJ/rgAAAAASUVORK5CYII=");
 }
 
 QByteArray pdf_with(std::vector<PdfAttachment> attachments)
@@ -85,6 +80,7 @@ class TestReopenDocument : public QObject {
 
 private slots:
     void a_document_comes_back_as_a_new_draft();
+    void a_generated_document_carries_its_form();
     void documents_that_cannot_be_reopened_data();
     void documents_that_cannot_be_reopened();
     void files_that_cannot_be_read_data();
@@ -108,6 +104,36 @@ void TestReopenDocument::a_document_comes_back_as_a_new_draft()
     expected.header.number.clear();
     expected.header.date = kToday;
     QVERIFY(*draft == expected);
+}
+
+void TestReopenDocument::a_generated_document_carries_its_form()
+{
+    QTemporaryDir root;
+    const GenerationPlaces places { root.filePath(QStringLiteral("out")),
+        root.filePath(QStringLiteral("data")),
+        root.filePath(QStringLiteral("data/receipt_history.json")) };
+    QVERIFY(QDir().mkpath(places.data_folder));
+    PageLogoCache logos;
+    ReceiptForm form = filled_form();
+    form.header.number.clear();
+    const QDateTime now(QDate(2025, 1, 31), QTime(17, 45, 2));
+    const GenerationOutcome outcome = generate_document(form, now, places, logos);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.reason));
+
+    QFile pdf(outcome.files.pdf);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    // The data as generated holds the number drawn for it.
+    const Result<QByteArray> data = read_pdf_attachment(bytes, kDocumentDataFileName);
+    QVERIFY2(data.ok(), qPrintable(data.error()));
+    const Result<ReceiptForm> carried = document_from_json_bytes(*data);
+    QVERIFY2(carried.ok(), qPrintable(carried.error()));
+    QCOMPARE(carried->header.number, QStringLiteral("INV-0001"));
+
+    const Result<ReceiptForm> draft = reopen_document(outcome.files.pdf, kToday);
+    QVERIFY2(draft.ok(), qPrintable(draft.error()));
+    form.header.date = kToday;
+    QVERIFY(*draft == form);
 }
 
 void TestReopenDocument::documents_that_cannot_be_reopened_data()
