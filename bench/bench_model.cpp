@@ -15,6 +15,7 @@
 #include "model/amount_words.h"
 #include "model/money_text.h"
 #include "model/totals.h"
+#include "support_bench.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ BENCHMARK(BM_totals_and_words_pure)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    isolate_window_benchmarks();
     QApplication application(argc, argv);
     {
         FilledWindow window;
@@ -106,6 +107,7 @@ int main(int argc, char **argv)
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
+        print_peak_rss();
     }
     return 0;
 }

@@ -11,7 +11,7 @@
 
 #include "app/receipt_app.h"
 #include "storage/archive.h"
-#include "support_window.h"
+#include "support_bench.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ QTemporaryDir &scratch()
 
 std::unique_ptr<ReceiptApp> make_window()
 {
-    return std::make_unique<ReceiptApp>(PlatformSeams {
-        std::make_shared<SilentPrompter>(), std::make_shared<IdleOpener>(), nullptr });
+    return bench_window();
 }
 
 // A 4000 x 3000 JPEG with enough detail to decode like a real photo.

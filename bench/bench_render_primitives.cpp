@@ -13,6 +13,7 @@
 #include "render/logo_ops.h"
 #include "render/template_style.h"
 #include "render/text.h"
+#include "support_bench.h"
 
 namespace {
 
@@ -151,4 +152,7 @@ BENCHMARK(BM_load_logo_image)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return run_window_benchmarks(argc, argv);
+}

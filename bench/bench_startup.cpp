@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/receipt_app.h"
-#include "support_window.h"
+#include "support_bench.h"
 
 namespace {
 
@@ -61,5 +61,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    print_peak_rss();
     return 0;
 }

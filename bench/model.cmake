@@ -1,2 +1,2 @@
 ledgerine_add_bench(bench_model SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_model.cpp
-    LIBS ledgerine_app Qt6::Widgets)
+    LIBS ledgerine_bench_support)

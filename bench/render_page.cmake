@@ -1,2 +1,2 @@
 ledgerine_add_bench(bench_render_page SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_render_page.cpp
-    LIBS ledgerine_app ledgerine_render Qt6::Widgets)
+    LIBS ledgerine_bench_support)

@@ -95,7 +95,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LEDGERINE_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libfreetype6 (>= 2.12), libqpdf29 (>= 11.3), libharfbuzz-subset0 (>= 6.0), zlib1g (>= 1:1.2), libdeflate0 (>= 1.14), libstdc++6 (>= 12), libgcc-s1 (>= 3.0), libc6 (>= 2.36), fonts-liberation2, xdg-utils")
+    "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libfreetype6 (>= 2.12), libqpdf29 (>= 11.3), libharfbuzz-subset0 (>= 6.0), zlib1g (>= 1:1.2), libisal2 (>= 2.30), libsimdjson14 (>= 3.0), libstdc++6 (>= 12), libgcc-s1 (>= 3.0), libc6 (>= 2.36), fonts-liberation2, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 # ledgerine-1.0.0-Linux-x86_64.tar.gz; the .deb keeps Debian's own name (DEB-DEFAULT above).

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "fuzz_support.h"
+#include "model/utf8_text.h"
 #include "share/click_to_chat.h"
 
 namespace {
@@ -36,13 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The phone and the message are split at the first zero byte.
     const QByteArray bytes = fuzz_bytes(data, size);
     const qsizetype split = bytes.indexOf('\0');
-    const QString phone = QString::fromUtf8(split < 0 ? bytes : bytes.left(split));
-    const QString message = split < 0 ? QString() : QString::fromUtf8(bytes.mid(split + 1));
+    // Decoded keeping a leading U+FEFF, which QString::fromUtf8 would drop: it is the user's.
+    const QString phone = utf8_text(split < 0 ? bytes : bytes.left(split));
+    const QString message = split < 0 ? QString() : utf8_text(bytes.mid(split + 1));
 
     const QString encoded = percent_encode(message);
     for (QChar c : encoded)
         FUZZ_CHECK(c.unicode() < 0x7F && c != u'&' && c != u'#' && c != u'+' && c != u'=');
-    FUZZ_CHECK(QUrl::fromPercentEncoding(encoded.toLatin1()) == message);
+    // QUrl::fromPercentEncoding drops a leading U+FEFF as it decodes; the bytes carry it.
+    FUZZ_CHECK(utf8_text(QByteArray::fromPercentEncoding(encoded.toLatin1())) == message);
 
     const QString base = click_to_chat_base_address();
     const QUrl base_url(base);

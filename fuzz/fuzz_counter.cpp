@@ -5,8 +5,8 @@
 #include <QString>
 
 #include "fuzz_support.h"
-#include "model/document_number.h"
 #include "model/number_reading.h"
+#include "storage/counter_file.h"
 
 namespace {
 

@@ -1,61 +1,42 @@
-// The fast history reader against the JSON library, on arbitrary bytes: whatever the scan accepts
-// the library must read too, as the same kind of value; when the scan calls the bytes the data
-// files' own form, writing the library's value again must give exactly those bytes (the history
-// is extended in place only on that promise); and the scan's texts equal the library's.
+// The simdjson reading of the data files against the JSON library, on arbitrary bytes: whatever
+// the reader accepts the library must read as the same value, with the same texts; what it
+// refuses the library must refuse too, but for integers beyond 64 bits and bytes after a NUL
+// (where the library stops reading); when the bytes are called
+// the data files' own form, writing the library's value again must give exactly those bytes (the
+// history is extended in place only on that promise); and a list read record by record must hold
+// the library's records.
 
 #include <QByteArray>
 
+#include <cctype>
+
 #include "fuzz_support.h"
 #include "storage/json_file.h"
-#include "storage/json_scan.h"
+#include "storage/json_files_form.h"
+#include "storage/json_reader.h"
 
 namespace {
 
-Json::value_t kind_type(JsonScan::Kind kind)
+// A run of more digits than a 64-bit integer has, which the library reads as a fraction.
+bool has_long_digit_run(const QByteArray &bytes)
 {
-    switch (kind) {
-    case JsonScan::Kind::null:
-        return Json::value_t::null;
-    case JsonScan::Kind::boolean:
-        return Json::value_t::boolean;
-    case JsonScan::Kind::number:
-        return Json::value_t::number_float; // any number
-    case JsonScan::Kind::string:
-        return Json::value_t::string;
-    case JsonScan::Kind::array:
-        return Json::value_t::array;
-    case JsonScan::Kind::object:
-        return Json::value_t::object;
+    int run = 0;
+    for (const char c : bytes) {
+        run = std::isdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+        if (run >= 19)
+            return true;
     }
-    return Json::value_t::discarded;
+    return false;
 }
 
-void check_same(const JsonScan &scan, const JsonScan::Node &node, const Json &value)
+void check_same(JsonElement element, const Json &value)
 {
-    const Json::value_t want = kind_type(node.kind);
-    if (want == Json::value_t::number_float)
-        FUZZ_CHECK(value.is_number());
-    else
-        FUZZ_CHECK(value.type() == want);
-    FUZZ_CHECK(scan.value_text(node) == json_value_text(value));
+    FUZZ_CHECK(json_from_element(element) == value);
+    FUZZ_CHECK(json_element_text(element) == json_value_text(value));
+    FUZZ_CHECK(json_element_kind_text(element) == json_kind_text(value));
     QByteArray utf8;
-    scan.append_text_utf8(utf8, node);
+    append_json_element_text(utf8, element);
     FUZZ_CHECK(QString::fromUtf8(utf8) == json_value_text(value));
-    if (node.kind == JsonScan::Kind::array) {
-        FUZZ_CHECK(node.count == value.size());
-        const auto elements = scan.elements(node);
-        FUZZ_CHECK(elements.size() == value.size());
-        for (size_t i = 0; i < elements.size(); ++i)
-            check_same(scan, scan.node(elements[i]), value[i]);
-    } else if (node.kind == JsonScan::Kind::object) {
-        // The library keeps one value per key: the last one written, as member() finds it.
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            const JsonScan::Node *found = scan.member(node, it.key());
-            FUZZ_CHECK(found != nullptr);
-            check_same(scan, *found, it.value());
-        }
-        FUZZ_CHECK(node.count >= value.size());
-    }
 }
 
 } // namespace
@@ -64,12 +45,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes = fuzz_bytes(data, size);
     const JsonReadResult parsed = parse_json_bytes(bytes);
-    const auto scan = JsonScan::parse(bytes);
-    if (!scan)
-        return 0;
-    FUZZ_CHECK(parsed.ok());
-    check_same(*scan, scan->root(), parsed.value);
-    if (scan->canonical())
-        FUZZ_CHECK(json_file_bytes(parsed.value) == bytes);
+    JsonReader reader;
+    const std::optional<JsonElement> root = reader.read(bytes);
+    if (!root) {
+        FUZZ_CHECK(!parsed.ok() || has_long_digit_run(bytes) || bytes.contains('\0'));
+    } else {
+        FUZZ_CHECK(parsed.ok());
+        check_same(*root, parsed.value);
+        if (in_files_form(bytes, *root))
+            FUZZ_CHECK(json_file_bytes(parsed.value) == bytes);
+    }
+
+    std::size_t visited = 0;
+    bool every_record_in_form = true;
+    const bool listed = for_each_listed_record(
+        bytes, reader, false, [&](std::size_t index, JsonElement record, QByteArrayView text) {
+            FUZZ_CHECK(index == visited++);
+            FUZZ_CHECK(parsed.ok() && parsed.value.is_array() && index < parsed.value.size());
+            check_same(record, parsed.value[index]);
+            every_record_in_form = every_record_in_form && in_files_form(text, record, 1);
+            return true;
+        });
+    if (listed) {
+        FUZZ_CHECK(visited == parsed.value.size());
+        if (every_record_in_form)
+            FUZZ_CHECK(json_file_bytes(parsed.value) == bytes);
+    }
     return 0;
 }

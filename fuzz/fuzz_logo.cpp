@@ -2,7 +2,9 @@
 // large) without crashing; cropping keeps every visible pixel and nothing around them; fitting
 // gives the promised size; the opacity pass touches alpha only.
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 
@@ -13,6 +15,8 @@
 #include "render/receipt_page.h"
 
 namespace {
+
+constexpr qint64 kMaxTriedPixels = 512 * 512;
 
 // A mutated PNG almost always fails its chunk checksums and is refused before any decoding;
 // with the checksums made right again, the decoder and everything after it get to see it.
@@ -104,9 +108,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     QByteArray picture = input.rest();
     repair_png_checksums(picture);
-    const QString path = FuzzScratch::instance().put(QStringLiteral("logo"), picture);
-    const std::optional<QImage> logo = load_logo_image(path);
-    const QImage page_logo = load_page_logo(path);
+    // A few bytes can announce a picture of millions of pixels, which the loader then clears and
+    // decodes at length: the same code as for a small picture, only slower. Such pictures are
+    // left to the tests, so that the run's time goes to many more inputs.
+    QBuffer buffer(&picture);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize announced = QImageReader(&buffer).size();
+    if (announced.isValid()
+        && static_cast<qint64>(announced.width()) * announced.height() > kMaxTriedPixels)
+        return 0;
+    const std::optional<QImage> logo = decode_logo_image(picture);
+    const QImage page_logo = load_page_logo(picture);
     if (!logo) {
         FUZZ_CHECK(page_logo.isNull());
         return 0;
@@ -115,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(static_cast<qint64>(logo->width()) * logo->height() <= max_logo_pixels);
     // Past this size every step is the same code, only slower: the run's time goes further on
     // more inputs. Large pictures have tests of their own.
-    if (static_cast<qint64>(logo->width()) * logo->height() > 1'000'000)
+    if (static_cast<qint64>(logo->width()) * logo->height() > kMaxTriedPixels)
         return 0;
 
     const QImage cropped = crop_transparent_edges(*logo);

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Saving writes files: only into the scratch folder, whatever the input named.
     if (loaded.data_folder != defaults.data_folder)
         return 0;
-    const WriteResult saved = save_app_settings(loaded, settings_file, bootstrap);
+    const SettingsSaved saved = save_app_settings(loaded, settings_file, bootstrap);
     FUZZ_CHECK(saved.ok());
     FUZZ_CHECK(load_app_settings(bootstrap, defaults) == loaded);
     return 0;

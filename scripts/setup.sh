@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-    libfreetype-dev libdeflate-dev zlib1g-dev libqpdf-dev nlohmann-json3-dev
+    libfreetype-dev libisal-dev libsimdjson-dev zlib1g-dev libqpdf-dev nlohmann-json3-dev
     libharfbuzz-dev
     libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core fonts-noto-color-emoji

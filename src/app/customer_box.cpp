@@ -98,6 +98,9 @@ QWidget *ReceiptApp::build_customer_box()
     amount_words_input->setPlaceholderText(QStringLiteral("Amount in words"));
     amount_words_input->setFixedHeight(90);
     amount_words_input->setTabChangesFocus(true);
+    // Plain text only: pasted HTML could name pictures (a pipe, /dev/zero) that the editor
+    // would try to load, and a receipt has no use for formatting.
+    amount_words_input->setAcceptRichText(false);
 
     account_name_input = line_edit(QStringLiteral("Enter account name (optional)"), box);
     account_number_input = line_edit(QStringLiteral("Enter account number (optional)"), box);
@@ -109,6 +112,7 @@ QWidget *ReceiptApp::build_customer_box()
                        "No refund after payment.\nThank you for your patronage."));
     receipt_notes_input->setFixedHeight(90);
     receipt_notes_input->setTabChangesFocus(true);
+    receipt_notes_input->setAcceptRichText(false);
 
     show_payment_details_checkbox
         = new QCheckBox(QStringLiteral("Show Payment Details on Receipt"), box);
@@ -166,17 +170,22 @@ void ReceiptApp::save_customer()
             this, QStringLiteral("Missing Name"), QStringLiteral("Please enter customer name."));
         return;
     }
-    if (!tell_customers_changed(save_customer_to(customers_file, name, phone, clock().now())))
+    if (!tell_customers_changed(save_customer_to(customers_file, name, phone, clock().now()),
+            QStringLiteral("Save Error"), name + QStringLiteral(" was not saved.")))
         return;
     prompter().information(
         this, QStringLiteral("Saved"), name + QStringLiteral(" saved successfully."));
 }
 
-bool ReceiptApp::tell_customers_changed(const CustomersChanged &changed)
+bool ReceiptApp::tell_customers_changed(
+    const CustomersChanged &changed, const QString &title, const QString &not_done)
 {
-    // A file that could not be written leaves the list as it was; the selector says so.
-    if (!changed.ok())
+    if (!changed.ok()) {
+        prompter().critical(this, title,
+            not_done + QStringLiteral("\nThe customers file could not be written:\n")
+                + customers_file + QStringLiteral("\n") + changed.written.error());
         return false;
+    }
     tell_kept_copy(prompter(), this, customers_file, changed.kept.path);
     load_customers_into_dropdown();
     return true;
@@ -213,7 +222,8 @@ void ReceiptApp::delete_selected_customer()
     }
     const QString name = customer->name.trimmed();
     const QString &phone = customer->phone;
-    if (!tell_customers_changed(delete_customer_from(customers_file, name, phone, clock().now())))
+    if (!tell_customers_changed(delete_customer_from(customers_file, name, phone, clock().now()),
+            QStringLiteral("Delete Error"), name + QStringLiteral(" was not deleted.")))
         return;
     customer_selector_input->setCurrentIndex(0);
     customer_name_input->clear();

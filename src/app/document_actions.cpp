@@ -12,8 +12,8 @@
 #include "app/kept_file_notice.h"
 #include "app/receipt_history_dialog.h"
 #include "app/receipt_preview_dialog.h"
-#include "model/document_number.h"
 #include "render/receipt_page.h"
+#include "storage/counter_file.h"
 #include "storage/history.h"
 #include "workflow/export_history.h"
 #include "workflow/generation.h"
@@ -179,7 +179,7 @@ void ReceiptApp::open_document()
 
 void ReceiptApp::clear_form()
 {
-    clear_form_fields(*this);
+    clear_form_fields(*this, clock().now().date());
     last_generated_image_path.clear();
     last_generated_pdf_path.clear();
     update_live_preview();

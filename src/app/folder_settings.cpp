@@ -2,13 +2,17 @@
 
 #include "app/receipt_app.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
 #include "app/form_widgets.h"
+#include "app/kept_file_notice.h"
 #include "storage/app_settings.h"
+#include "storage/data_folder_lock.h"
 #include "storage/folders.h"
 #include "workflow/data_folder_move.h"
 
@@ -34,10 +38,18 @@ void ReceiptApp::load_app_settings()
 
 void ReceiptApp::save_app_settings()
 {
-    // Settings are a convenience: a folder without write access must not stand in the way of
-    // the action that changed them, so a failure is not reported.
-    ::save_app_settings(
-        { output_folder, data_folder, current_theme }, settings_file, kSettingsFileName);
+    // The action that changed the settings has happened; the user learns that it will not be
+    // remembered at the next start, and why. A damaged settings file is kept aside first.
+    const SettingsSaved saved = ::save_app_settings({ output_folder, data_folder, current_theme },
+        settings_file, kSettingsFileName, clock().now());
+    if (!saved.kept.path.isEmpty())
+        tell_kept_copy(prompter(), this, settings_file, saved.kept.path);
+    if (!saved.ok()) {
+        prompter().warning(this, QStringLiteral("Settings Not Saved"),
+            QStringLiteral("The settings (theme, output and data folder) were not saved and will "
+                           "not be remembered at the next start.\n")
+                + saved.error);
+    }
 }
 
 void ReceiptApp::choose_output_folder()
@@ -61,6 +73,8 @@ void ReceiptApp::choose_data_folder()
         = prompter().choose_folder(this, QStringLiteral("Choose Data Folder"), data_folder);
     if (chosen.isEmpty())
         return;
+    if (!claim_data_folder(chosen))
+        return;
     move_data_folder(data_folder, chosen);
     data_folder = chosen;
     derive_data_files();
@@ -69,6 +83,39 @@ void ReceiptApp::choose_data_folder()
     data_folder_label->setText(QStringLiteral("Data Folder: ") + absolute_folder_text(data_folder));
     prompter().information(this, QStringLiteral("Data Folder Updated"),
         QStringLiteral("App data will now be stored in:\n") + chosen);
+}
+
+bool ReceiptApp::claim_data_folder(const QString &chosen)
+{
+    // The new folder is claimed before anything moves to it; the old one is let go after.
+    if (data_folder_lock_
+        && data_folder_lock_->folder() == QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()))
+        return true;
+    auto lock = DataFolderLock::take(chosen);
+    if (!lock) {
+        prompter().warning(this, QStringLiteral("Data Folder In Use"),
+            QStringLiteral("The data folder was not changed. Ledgerine is already open with "
+                           "this data folder in another window:\n")
+                + chosen + QStringLiteral("\n\n") + lock.error());
+        return false;
+    }
+    data_folder_lock_ = std::move(*lock);
+    return true;
+}
+
+bool ReceiptApp::hold_data_folder()
+{
+    auto lock = DataFolderLock::take(data_folder);
+    if (lock) {
+        data_folder_lock_ = std::move(*lock);
+        return true;
+    }
+    prompter().warning(this, QStringLiteral("Ledgerine Is Already Open"),
+        QStringLiteral("Ledgerine is already open with the data folder:\n") + data_folder
+            + QStringLiteral("\n\nUse the window that is open; two windows on one data folder "
+                             "would overwrite each other's customers, history and numbers.\n\n")
+            + lock.error());
+    return false;
 }
 
 QString ReceiptApp::get_receipt_save_folder()

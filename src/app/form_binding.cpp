@@ -100,12 +100,24 @@ std::vector<ItemRow> read_grid_rows(const QTableWidget *table)
     return rows;
 }
 
-ReceiptForm read_form(const ReceiptApp &app)
+ReceiptForm read_card_fields(const ReceiptApp &app)
 {
     ReceiptForm form;
+    form.business.business_name = app.business_name_input->text();
+    form.business.tagline = app.tagline_input->text();
+    form.customer.name = app.customer_name_input->text();
+    form.header.document_type = app.document_type_input->currentText();
+    form.header.number = app.invoice_number_input->text();
+    form.notes = app.receipt_notes_input->toPlainText();
+    form.template_name = app.template_selector_input->currentText();
+    form.currency_name = app.currency_selector_input->currentText();
+    return form;
+}
+
+ReceiptForm read_form(const ReceiptApp &app)
+{
+    ReceiptForm form = read_card_fields(app);
     BusinessDetails &business = form.business;
-    business.business_name = app.business_name_input->text();
-    business.tagline = app.tagline_input->text();
     business.address = app.address_input->text();
     business.email = app.email_input->text();
     business.phone = app.phone_input->text();
@@ -114,18 +126,14 @@ ReceiptForm read_form(const ReceiptApp &app)
     business.website = app.website_input->text();
     business.business_header_line = app.business_header_line_input->text();
 
-    form.customer = { app.customer_name_input->text(), app.customer_phone_input->text() };
-    form.header = { app.document_type_input->currentText(), app.invoice_number_input->text(),
-        app.date_input->date() };
+    form.customer.phone = app.customer_phone_input->text();
+    form.header.date = app.date_input->date();
     form.items = read_grid_rows(app.items_table);
     form.totals
         = { app.vat_percent_input->text(), app.subtotal_input->text(), app.vat_amount_input->text(),
               app.gross_total_input->text(), app.amount_words_input->toPlainText() };
     form.payment = { app.show_payment_details_checkbox->isChecked(), app.account_name_input->text(),
         app.account_number_input->text(), app.bank_name_input->text() };
-    form.notes = app.receipt_notes_input->toPlainText();
-    form.template_name = app.template_selector_input->currentText();
-    form.currency_name = app.currency_selector_input->currentText();
     form.logo_path = app.logo_path;
     return form;
 }
@@ -219,7 +227,7 @@ void show_profile(ReceiptApp &app, const ProfileRead &loaded)
     }
 }
 
-void clear_form_fields(ReceiptApp &app)
+void clear_form_fields(ReceiptApp &app, const QDate &today)
 {
     app.business_name_input->clear();
     app.tagline_input->clear();
@@ -243,7 +251,7 @@ void clear_form_fields(ReceiptApp &app)
     show_payment(app, {});
     app.receipt_notes_input->clear();
     app.show_payment_details_checkbox->setChecked(false);
-    app.date_input->setDate(app.clock().now().date());
+    app.date_input->setDate(today);
 
     app.logo_preview->setPixmap(QPixmap());
     app.logo_preview->setText(QStringLiteral("No Logo Uploaded"));

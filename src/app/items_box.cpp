@@ -119,8 +119,7 @@ QWidget *ReceiptApp::build_items_box()
     header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     header->setStretchLastSection(false);
     style_table();
-    connect(items_table, &QTableWidget::itemChanged, this,
-        [this](QTableWidgetItem *item) { on_table_item_changed(item); });
+    connect(items_table, &QTableWidget::itemChanged, this, &ReceiptApp::on_table_item_changed);
     layout->addWidget(items_table);
     return box;
 }

@@ -31,7 +31,7 @@ void ReceiptApp::PreviewLogoCache::keep(const QFileInfo &file, const QImage &ima
 
 void ReceiptApp::update_live_preview()
 {
-    const CardTexts card = card_texts_of(read_form(*this));
+    const CardTexts card = card_texts_of(read_card_fields(*this));
     show_text(preview_business_name, card.business_name);
     show_text(preview_tagline, card.tagline);
     show_text(preview_doc_type, card.document_type);
@@ -45,7 +45,7 @@ void ReceiptApp::update_live_preview()
         if (!preview_logo_cache_)
             preview_logo_cache_ = std::make_unique<PreviewLogoCache>();
         if (!preview_logo_cache_->holds(logo_file))
-            preview_logo_cache_->keep(logo_file, QImage(logo_path));
+            preview_logo_cache_->keep(logo_file, logo_picture(logo_path));
         show_picture(preview_logo, preview_logo_cache_->picture);
     } else {
         show_text(preview_logo, QStringLiteral("No Logo"));

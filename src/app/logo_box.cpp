@@ -77,7 +77,7 @@ void ReceiptApp::upload_logo()
 
 void ReceiptApp::show_logo_preview(const QString &file_path)
 {
-    const QImage image(file_path);
+    const QImage image = logo_picture(file_path);
     show_picture(
         logo_preview, image.isNull() ? QPixmap() : fitted(image, kLogoBoxSide, kLogoBoxSide));
 

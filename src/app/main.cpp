@@ -17,6 +17,8 @@ int main(int argc, char *argv[])
     splash.start_animation();
 
     ReceiptApp window;
+    if (!hold_data_folder(splash, window))
+        return 1;
 
     // Counted from the start of the event loop: the window above is built before it runs.
     QTimer::singleShot(2500, &window, [&] { show_main_window(splash, window); });

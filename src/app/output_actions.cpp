@@ -23,27 +23,27 @@ QString opener_failure_reason(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
-struct LastFileTexts {
+} // namespace
+
+struct ReceiptApp::LastFileTexts {
     QString missing_title;
     QString missing_text;
     QString error_title;
     QString error_text;
 };
 
-void open_last_file(ReceiptApp &app, const QString &path, const LastFileTexts &texts)
+void ReceiptApp::open_last_file(const QString &path, const LastFileTexts &texts)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        app.prompter().information(&app, texts.missing_title, texts.missing_text);
+        prompter().information(this, texts.missing_title, texts.missing_text);
         return;
     }
     const QString target = absolute(path);
-    if (!app.opener().open_path(target)) {
-        app.prompter().warning(&app, texts.error_title,
+    if (!opener().open_path(target)) {
+        prompter().warning(this, texts.error_title,
             texts.error_text + QLatin1Char('\n') + opener_failure_reason(target));
     }
 }
-
-} // namespace
 
 void ReceiptApp::open_output_folder()
 {
@@ -74,14 +74,14 @@ void ReceiptApp::open_latest_receipt_folder()
 
 void ReceiptApp::open_last_pdf()
 {
-    open_last_file(*this, last_generated_pdf_path,
+    open_last_file(last_generated_pdf_path,
         { QStringLiteral("No PDF"), QStringLiteral("No generated PDF found yet."),
             QStringLiteral("Open PDF Error"), QStringLiteral("Could not open PDF.") });
 }
 
 void ReceiptApp::open_last_png()
 {
-    open_last_file(*this, last_generated_image_path,
+    open_last_file(last_generated_image_path,
         { QStringLiteral("No PNG"), QStringLiteral("No generated PNG found yet."),
             QStringLiteral("Open PNG Error"), QStringLiteral("Could not open PNG.") });
 }
@@ -115,15 +115,12 @@ void ReceiptApp::archive_old_receipts()
 void ReceiptApp::send_whatsapp_message()
 {
     const ReceiptForm form = read_form(*this);
-    const QString phone = form.customer.phone.trimmed();
-    const QString document_number = form.header.number.trimmed();
-
-    if (phone.isEmpty()) {
+    if (form.customer.phone.trimmed().isEmpty()) {
         prompter().warning(this, QStringLiteral("Missing Phone"),
             QStringLiteral("Please enter customer phone number."));
         return;
     }
-    if (document_number.isEmpty()) {
+    if (form.header.number.trimmed().isEmpty()) {
         prompter().warning(this, QStringLiteral("Missing Document Number"),
             QStringLiteral("Please generate a receipt first."));
         return;
@@ -135,9 +132,7 @@ void ReceiptApp::send_whatsapp_message()
     }
 
     // The browser's outcome is not ours to report; a link that cannot be made safely is not opened.
-    if (const auto link = customer_chat_link(rewrite_phone(phone),
-            handoff_message(form.customer.name.trimmed(), form.header.document_type.trimmed(),
-                document_number, form.business.business_name.trimmed())))
+    if (const auto link = document_handoff_link(form))
         opener().open_url(*link);
 
     // The link carries only the text: the PDF is put in front of the user to attach by hand.

@@ -25,6 +25,7 @@ class QTableWidget;
 class QTableWidgetItem;
 class QTextEdit;
 class QFrame;
+class AnimatedSplashScreen;
 struct CounterError;
 struct GenerationOutcome;
 struct CustomersChanged;
@@ -88,6 +89,10 @@ public:
     void save_app_settings();
     void choose_output_folder();
     void choose_data_folder();
+    // Claims the data folder for this window: one data folder, one window. When another running
+    // window holds it, tells the user ("Ledgerine is already open...") and returns false, and no
+    // working window should open.
+    bool hold_data_folder();
     QString get_receipt_save_folder();
     QString get_archive_folder();
 
@@ -110,10 +115,6 @@ public:
     void archive_old_receipts();
     void send_whatsapp_message();
     void open_whatsapp();
-
-    Prompter &prompter() const { return *seams_.prompter; }
-    DesktopOpener &opener() const { return *seams_.opener; }
-    const Clock &clock() const { return *seams_.clock; }
 
     // --- state
     QString logo_path; // empty means none
@@ -219,6 +220,18 @@ public:
     QPushButton *archive_old_receipts_btn = nullptr;
 
 private:
+    // The start-up folder problems are told through the window's own prompter.
+    friend void show_main_window(AnimatedSplashScreen &splash, ReceiptApp &window);
+
+    Prompter &prompter() const { return *seams_.prompter; }
+    DesktopOpener &opener() const { return *seams_.opener; }
+    const Clock &clock() const { return *seams_.clock; }
+
+    struct LastFileTexts;
+    void open_last_file(const QString &path, const LastFileTexts &texts);
+    // Takes the chosen data folder's lock unless this window holds it already; false, after
+    // telling the user, when another window holds it.
+    bool claim_data_folder(const QString &chosen);
     void derive_data_files();
     QWidget *build_header();
     QWidget *build_business_box();
@@ -237,7 +250,9 @@ private:
     void export_receipt_history(QWidget *dialog);
     void tell_counter_problem(const CounterError &error);
     // False when the customers file could not be written.
-    bool tell_customers_changed(const CustomersChanged &changed);
+    // Otherwise tells the user, under `title`, what was `not_done` and why.
+    bool tell_customers_changed(
+        const CustomersChanged &changed, const QString &title, const QString &not_done);
 
     PlatformSeams seams_;
 
@@ -245,4 +260,5 @@ private:
     struct PreviewLogoCache;
     std::unique_ptr<PreviewLogoCache> preview_logo_cache_;
     std::shared_ptr<class PageLogoCache> page_logo_cache_; // the page's logo between generations
+    std::shared_ptr<class DataFolderLock> data_folder_lock_; // held from start-up on
 };

@@ -15,3 +15,12 @@ void show_main_window(AnimatedSplashScreen &splash, ReceiptApp &window)
                                  "\"Choose Data Folder\"; until then, saving there will fail."));
     }
 }
+
+bool hold_data_folder(AnimatedSplashScreen &splash, ReceiptApp &window)
+{
+    splash.hide(); // a message must never open beneath the splash
+    if (!window.hold_data_folder())
+        return false;
+    splash.show();
+    return true;
+}

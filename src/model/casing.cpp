@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "model/utf8_text.h"
+
 namespace {
 
 bool is_mark(char32_t c)
@@ -11,6 +13,20 @@ bool is_mark(char32_t c)
     const QChar::Category category = QChar::category(c);
     return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
         || category == QChar::Mark_Enclosing;
+}
+
+// A letter that follows a letter takes its full lower case, which for a few letters is longer
+// than one character: Qt's one-character lower case of U+0130 (capital I with dot above) is the
+// letter itself, its full lower case "i" with a combining dot above.
+void append_lower(std::u32string &out, char32_t c)
+{
+    const char32_t single = QChar::toLower(c);
+    if (single != c || QChar::category(c) != QChar::Letter_Uppercase) {
+        out.push_back(single);
+        return;
+    }
+    for (const char32_t lower : QStringView(QChar::fromUcs4(c)).toString().toLower().toUcs4())
+        out.push_back(lower);
 }
 
 // Word-initial letters take their title case form, which is the upper case for all but the few
@@ -27,7 +43,10 @@ QString name_title_case(const std::u32string &text)
     bool after_letter = false;
     for (char32_t c : text) {
         if (QChar::isLetter(c)) {
-            out.push_back(after_letter ? QChar::toLower(c) : to_initial_case(c));
+            if (after_letter)
+                append_lower(out, c);
+            else
+                out.push_back(to_initial_case(c));
             after_letter = true;
         } else if (is_mark(c)) {
             out.push_back(c); // an accent keeps the state of the letter it sits on
@@ -36,7 +55,7 @@ QString name_title_case(const std::u32string &text)
             after_letter = false;
         }
     }
-    return QString::fromStdU32String(out);
+    return text_of_code_points(out);
 }
 
 // Characters as the reader counts them: a combining accent is part of the letter before it, so a
@@ -78,9 +97,13 @@ QString capitalized(const std::u32string &word)
 {
     std::u32string out;
     out.reserve(word.size());
-    for (size_t i = 0; i < word.size(); ++i)
-        out.push_back(i == 0 ? to_initial_case(word[i]) : QChar::toLower(word[i]));
-    return QString::fromStdU32String(out);
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (i == 0)
+            out.push_back(to_initial_case(word[i]));
+        else
+            append_lower(out, word[i]);
+    }
+    return text_of_code_points(out);
 }
 
 QString item_word_case(const QString &word)

@@ -31,24 +31,3 @@ QString counter_text(const WholeNumberText &number);
 // The document number: prefix, "-" and the number with at least four places, filled with zeros
 // after the sign, which counts toward the four (INV-0001, SAL-12345, INV--003).
 QString document_number_text(const QString &prefix, const WholeNumberText &number);
-
-struct CounterError {
-    enum class Kind { CannotRead, NotANumber, CannotWrite };
-    Kind kind = Kind::CannotRead;
-    QString file_path;
-    QString reason;
-};
-
-struct DocumentNumberResult {
-    QString number; // the document number, when the counter was advanced
-    std::optional<CounterError> error; // set when it was not; the file is then as it was
-
-    bool ok() const { return !error.has_value(); }
-};
-
-// Hands out the next document number of a type from its counter file in the data folder and
-// advances the file by one. A missing file counts as holding 1. The file is rewritten atomically;
-// a file that cannot be read, or does not hold a whole number, is never overwritten, so the
-// user's number is not lost and the user can correct it.
-DocumentNumberResult draw_next_document_number(
-    const QString &data_folder, const QString &document_type);

@@ -19,8 +19,7 @@ struct Failure {
     QString reason;
 };
 
-template <typename T>
-class [[nodiscard]] Result {
+template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value)
         : state_(std::in_place_index<0>, std::move(value))
@@ -53,8 +52,7 @@ private:
 };
 
 // A step that gives nothing back but can fail.
-template <>
-class [[nodiscard]] Result<void> {
+template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Failure failure)

@@ -1,5 +1,8 @@
 #include "render/logo_ops.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #include <emmintrin.h>
+#define LEDGERINE_LOGO_SSE2 1
 #endif
 
 namespace {
@@ -72,28 +76,33 @@ struct Plane {
 // 255, so that one division by 255 x (pixels summed) later gives each premultiplied channel.
 // 255 x 255 fits 16 bits, so 16-bit products do. Every pixel of a logo passes here, hence
 // the SSE2 form; other processors take the plain loop.
+template <bool Vector>
 inline void add_weighted_chunk(const std::uint8_t *__restrict src, std::uint32_t *__restrict sums)
 {
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
-    const __m128i halves[2] = { _mm_unpacklo_epi8(pixels, zero), _mm_unpackhi_epi8(pixels, zero) };
-    for (int h = 0; h < 2; ++h) {
-        const __m128i v = halves[h];
-        __m128i weight = _mm_shufflehi_epi16(
-            _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        weight
-            = _mm_or_si128(_mm_andnot_si128(alpha_lanes, weight), _mm_and_si128(alpha_lanes, full));
-        const __m128i product = _mm_mullo_epi16(v, weight);
-        __m128i *out = reinterpret_cast<__m128i *>(sums + 8 * h);
-        _mm_storeu_si128(
-            out, _mm_add_epi32(_mm_loadu_si128(out), _mm_unpacklo_epi16(product, zero)));
-        _mm_storeu_si128(
-            out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_unpackhi_epi16(product, zero)));
+#if defined(LEDGERINE_LOGO_SSE2)
+    if constexpr (Vector) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+        const __m128i halves[2]
+            = { _mm_unpacklo_epi8(pixels, zero), _mm_unpackhi_epi8(pixels, zero) };
+        for (int h = 0; h < 2; ++h) {
+            const __m128i v = halves[h];
+            __m128i weight = _mm_shufflehi_epi16(
+                _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            weight = _mm_or_si128(
+                _mm_andnot_si128(alpha_lanes, weight), _mm_and_si128(alpha_lanes, full));
+            const __m128i product = _mm_mullo_epi16(v, weight);
+            __m128i *out = reinterpret_cast<__m128i *>(sums + 8 * h);
+            _mm_storeu_si128(
+                out, _mm_add_epi32(_mm_loadu_si128(out), _mm_unpacklo_epi16(product, zero)));
+            _mm_storeu_si128(out + 1,
+                _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_unpackhi_epi16(product, zero)));
+        }
+        return;
     }
-#else
+#endif
     for (std::size_t p = 0; p < chunk; p += 4) {
         const std::uint32_t alpha = src[p + 3];
         sums[p] += src[p] * alpha;
@@ -101,7 +110,6 @@ inline void add_weighted_chunk(const std::uint8_t *__restrict src, std::uint32_t
         sums[p + 2] += src[p + 2] * alpha;
         sums[p + 3] += alpha * 255u;
     }
-#endif
 }
 
 // sums x scale to bytes, rounded, for one chunk; the loop vectorises. Floats hold the sums of
@@ -164,49 +172,54 @@ std::vector<Taps> lanczos_taps(int in_size, double in_extent, int out_size)
 
 // One output row of the vertical pass: the rows weighted and summed, rounded and clamped to
 // bytes, over `bytes` bytes (a whole number of chunks).
+template <bool Vector>
 void filter_rows(const std::vector<const std::uint8_t *> &rows,
     const std::vector<std::int16_t> &weights, std::size_t bytes, std::uint8_t *out)
 {
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-    // Two rows at a time: their bytes interleaved as 16-bit pairs meet the pair of weights in
-    // one multiply-add. A chunk's sums stay in registers until its bytes are stored.
-    const std::size_t count = rows.size();
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i bias = _mm_set1_epi32(1 << (weight_bits - 1));
-    for (std::size_t k = 0; k < bytes; k += chunk) {
-        __m128i sum[4] = { bias, bias, bias, bias };
-        for (std::size_t t = 0; t < count; t += 2) {
-            const bool pair = t + 1 < count;
-            const auto wa = static_cast<std::uint16_t>(weights[t]);
-            const auto wb = static_cast<std::uint16_t>(pair ? weights[t + 1] : 0);
-            const __m128i w = _mm_set1_epi32(static_cast<int>((std::uint32_t { wb } << 16) | wa));
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[t] + k));
-            const __m128i b
-                = pair ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[t + 1] + k)) : zero;
-            const __m128i a_lo = _mm_unpacklo_epi8(a, zero), a_hi = _mm_unpackhi_epi8(a, zero);
-            const __m128i b_lo = _mm_unpacklo_epi8(b, zero), b_hi = _mm_unpackhi_epi8(b, zero);
-            sum[0] = _mm_add_epi32(sum[0], _mm_madd_epi16(_mm_unpacklo_epi16(a_lo, b_lo), w));
-            sum[1] = _mm_add_epi32(sum[1], _mm_madd_epi16(_mm_unpackhi_epi16(a_lo, b_lo), w));
-            sum[2] = _mm_add_epi32(sum[2], _mm_madd_epi16(_mm_unpacklo_epi16(a_hi, b_hi), w));
-            sum[3] = _mm_add_epi32(sum[3], _mm_madd_epi16(_mm_unpackhi_epi16(a_hi, b_hi), w));
+#if defined(LEDGERINE_LOGO_SSE2)
+    if constexpr (Vector) {
+        // Two rows at a time: their bytes interleaved as 16-bit pairs meet the pair of weights in
+        // one multiply-add. A chunk's sums stay in registers until its bytes are stored.
+        const std::size_t count = rows.size();
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i bias = _mm_set1_epi32(1 << (weight_bits - 1));
+        for (std::size_t k = 0; k < bytes; k += chunk) {
+            __m128i sum[4] = { bias, bias, bias, bias };
+            for (std::size_t t = 0; t < count; t += 2) {
+                const bool pair = t + 1 < count;
+                const auto wa = static_cast<std::uint16_t>(weights[t]);
+                const auto wb = static_cast<std::uint16_t>(pair ? weights[t + 1] : 0);
+                const __m128i w
+                    = _mm_set1_epi32(static_cast<int>((std::uint32_t { wb } << 16) | wa));
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[t] + k));
+                const __m128i b = pair
+                    ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[t + 1] + k))
+                    : zero;
+                const __m128i a_lo = _mm_unpacklo_epi8(a, zero), a_hi = _mm_unpackhi_epi8(a, zero);
+                const __m128i b_lo = _mm_unpacklo_epi8(b, zero), b_hi = _mm_unpackhi_epi8(b, zero);
+                sum[0] = _mm_add_epi32(sum[0], _mm_madd_epi16(_mm_unpacklo_epi16(a_lo, b_lo), w));
+                sum[1] = _mm_add_epi32(sum[1], _mm_madd_epi16(_mm_unpackhi_epi16(a_lo, b_lo), w));
+                sum[2] = _mm_add_epi32(sum[2], _mm_madd_epi16(_mm_unpacklo_epi16(a_hi, b_hi), w));
+                sum[3] = _mm_add_epi32(sum[3], _mm_madd_epi16(_mm_unpackhi_epi16(a_hi, b_hi), w));
+            }
+            const __m128i low = _mm_packs_epi32(
+                _mm_srai_epi32(sum[0], weight_bits), _mm_srai_epi32(sum[1], weight_bits));
+            const __m128i high = _mm_packs_epi32(
+                _mm_srai_epi32(sum[2], weight_bits), _mm_srai_epi32(sum[3], weight_bits));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k), _mm_packus_epi16(low, high));
         }
-        const __m128i low = _mm_packs_epi32(
-            _mm_srai_epi32(sum[0], weight_bits), _mm_srai_epi32(sum[1], weight_bits));
-        const __m128i high = _mm_packs_epi32(
-            _mm_srai_epi32(sum[2], weight_bits), _mm_srai_epi32(sum[3], weight_bits));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k), _mm_packus_epi16(low, high));
+        return;
     }
-#else
+#endif
     for (std::size_t k = 0; k < bytes; ++k) {
         std::int32_t sum = 1 << (weight_bits - 1);
         for (std::size_t t = 0; t < rows.size(); ++t)
             sum += rows[t][k] * weights[t];
         out[k] = static_cast<std::uint8_t>(std::clamp(sum >> weight_bits, 0, 255));
     }
-#endif
 }
 
-Plane resample_vertical(const Plane &in, double in_extent, int out_height)
+template <bool Vector> Plane resample_vertical(const Plane &in, double in_extent, int out_height)
 {
     Plane out(in.width, out_height);
     const std::vector<Taps> taps = lanczos_taps(in.height, in_extent, out_height);
@@ -216,7 +229,7 @@ Plane resample_vertical(const Plane &in, double in_extent, int out_height)
         rows.clear();
         for (std::size_t k = 0; k < t.weights.size(); ++k)
             rows.push_back(in.row(t.first + static_cast<int>(k)));
-        filter_rows(rows, t.weights, in.stride, out.row(j));
+        filter_rows<Vector>(rows, t.weights, in.stride, out.row(j));
     }
     return out;
 }
@@ -239,7 +252,7 @@ Plane transposed(const Plane &in)
 // Lanczos pass then still sees at least twice the target resolution, so the result is
 // indistinguishable while a big logo costs a fraction of the time. Blocks at the right and
 // bottom edges average the pixels they have.
-Plane premultiplied_reduced(const QImage &rgba, int fx, int fy)
+template <bool Vector> Plane premultiplied_reduced(const QImage &rgba, int fx, int fy)
 {
     const int width = rgba.width(), height = rgba.height();
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
@@ -255,12 +268,12 @@ Plane premultiplied_reduced(const QImage &rgba, int fx, int fy)
         for (int y = oy * fy; y < y_end; ++y) {
             const std::uint8_t *src = rgba.constScanLine(y);
             for (std::size_t k = 0; k < full_chunks; k += chunk)
-                add_weighted_chunk(src + k, column_sums.data() + k);
+                add_weighted_chunk<Vector>(src + k, column_sums.data() + k);
             if (full_chunks < row_bytes) {
                 // The row's last pixels: a chunk-sized copy keeps reads inside the row.
                 std::uint8_t tail[chunk] = {};
                 std::memcpy(tail, src + full_chunks, row_bytes - full_chunks);
-                add_weighted_chunk(tail, column_sums.data() + full_chunks);
+                add_weighted_chunk<Vector>(tail, column_sums.data() + full_chunks);
             }
         }
         // Each output pixel's sums over its block, then one scaling to bytes for the row.
@@ -323,43 +336,75 @@ int reduction_factor(int in_size, int out_size)
 
 namespace {
 
-// One decode. Handed a picture of exactly the shape the file decodes to, Qt's readers fill that
-// picture; otherwise they make their own.
-std::optional<QImage> decode(const QString &path, QImage image = {})
+// Reads the picture from its bytes into `image`. Handed a picture of exactly the shape the bytes
+// decode to, Qt's readers fill that picture; otherwise they make their own.
+bool decode_into(const QByteArray &bytes, QImage &image)
 {
-    QImageReader reader(path);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(false);
-    if (!reader.read(&image) || image.isNull())
-        return std::nullopt;
-    return image;
+    return reader.read(&image) && !image.isNull();
 }
 
 } // namespace
+
+std::optional<QImage> decode_logo_image(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader header(&buffer);
+    const QSize announced = header.size();
+    if (announced.isValid()
+        && static_cast<qint64>(announced.width()) * announced.height() > max_logo_pixels)
+        return std::nullopt;
+    // A cut-off file decodes only as far as it goes, and Qt leaves the rest of a picture it makes
+    // as the memory happened to be: other data of this process, which would then be printed on
+    // the page. So the picture is decoded into a cleared one of the shape the header announces;
+    // when the reader filled that very picture, whatever the file lacks stays transparent.
+    // Headers do not always tell the true shape (a top-down BMP announces a negative height, and
+    // some readers report no format or one left unset); then the reader makes its own picture,
+    // which is seen from its memory, and only then a second decode fills a cleared picture of
+    // the shape the first one found.
+    const QImage::Format format = header.imageFormat();
+    QImage image;
+    const uchar *cleared_memory = nullptr;
+    if (announced.isValid() && format != QImage::Format_Invalid) {
+        image = QImage(announced, format);
+        if (image.isNull())
+            return std::nullopt;
+        image.fill(0u);
+        cleared_memory = image.constBits();
+    }
+    if (!decode_into(bytes, image)
+        || static_cast<qint64>(image.width()) * image.height() > max_logo_pixels)
+        return std::nullopt;
+    if (image.constBits() != cleared_memory) {
+        QImage cleared(image.size(), image.format());
+        if (cleared.isNull())
+            return std::nullopt;
+        cleared.fill(0u);
+        if (!decode_into(bytes, cleared))
+            return std::nullopt;
+        image = std::move(cleared);
+    }
+    return to_rgba(image);
+}
 
 std::optional<QImage> load_logo_image(const QString &path)
 {
     if (path.isEmpty())
         return std::nullopt;
-    const QSize size = QImageReader(path).size();
-    if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > max_logo_pixels)
+    // Kept for the tests and tools that hand a path; the program reads logos through storage.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || file.size() > max_logo_file_bytes
+        || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // A cut-off file decodes only as far as it goes, and Qt leaves the rest of a picture it makes
-    // as the memory happened to be: other data of this process, which would then be printed on
-    // the page. So the first decode only tells the picture's true shape (headers do not always:
-    // a top-down BMP announces a negative height, and some readers report no format or one left
-    // unset); the second fills a cleared picture of that shape, where whatever the file lacks
-    // stays transparent. A logo is decoded once per change of file, so the second pass is cheap.
-    const std::optional<QImage> shape = decode(path);
-    if (!shape || static_cast<qint64>(shape->width()) * shape->height() > max_logo_pixels)
-        return std::nullopt;
-    QImage cleared(shape->size(), shape->format());
-    if (cleared.isNull())
-        return std::nullopt;
-    cleared.fill(0u);
-    const std::optional<QImage> image = decode(path, std::move(cleared));
-    if (!image)
-        return std::nullopt;
-    return to_rgba(*image);
+    return decode_logo_image(file.read(max_logo_file_bytes));
 }
 
 QImage crop_transparent_edges(const QImage &image)
@@ -408,7 +453,9 @@ QSize fitted_logo_size(QSize image_size, QSize max_size)
     return { max_w, h };
 }
 
-QImage fit_logo(const QImage &image, int max_width, int max_height)
+namespace {
+
+template <bool Vector> QImage fitted_with(const QImage &image, int max_width, int max_height)
 {
     const QImage rgba = to_rgba(image);
     const QSize target = fitted_logo_size(rgba.size(), QSize(max_width, max_height));
@@ -416,16 +463,28 @@ QImage fit_logo(const QImage &image, int max_width, int max_height)
         return rgba.copy();
     const int fx = reduction_factor(rgba.width(), target.width());
     const int fy = reduction_factor(rgba.height(), target.height());
-    Plane plane = premultiplied_reduced(rgba, fx, fy);
+    Plane plane = premultiplied_reduced<Vector>(rgba, fx, fy);
     // The reduced plane's last block may be partial: the Lanczos pass maps exactly the span
     // that the original pixels cover.
     const double extent_x = static_cast<double>(rgba.width()) / fx;
     const double extent_y = static_cast<double>(rgba.height()) / fy;
     if (target.height() != plane.height || extent_y != plane.height)
-        plane = resample_vertical(plane, extent_y, target.height());
+        plane = resample_vertical<Vector>(plane, extent_y, target.height());
     if (target.width() != plane.width || extent_x != plane.width)
-        plane = transposed(resample_vertical(transposed(plane), extent_x, target.width()));
+        plane = transposed(resample_vertical<Vector>(transposed(plane), extent_x, target.width()));
     return unpremultiplied(plane);
+}
+
+} // namespace
+
+QImage fit_logo(const QImage &image, int max_width, int max_height)
+{
+    return fitted_with<true>(image, max_width, max_height);
+}
+
+QImage fit_logo_portable(const QImage &image, int max_width, int max_height)
+{
+    return fitted_with<false>(image, max_width, max_height);
 }
 
 QImage apply_opacity(const QImage &image, int opacity)

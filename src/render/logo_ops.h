@@ -2,10 +2,13 @@
 
 // Logo pictures for the page: reading, cropping, fitting and fading.
 //
-//   std::optional<QImage> load_logo_image(const QString &path)
+//   std::optional<QImage> decode_logo_image(const QByteArray &bytes)
 //       The picture (PNG, JPEG, BMP or any format Qt reads) as Format_RGBA8888, or nullopt
-//       when it cannot be read or decoded, or when it has more than max_logo_pixels pixels
-//       (checked from the file's header before decoding, so a huge picture cannot exhaust memory).
+//       when it cannot be decoded, or when it has more than max_logo_pixels pixels (checked
+//       from the header before decoding, so a huge picture cannot exhaust memory). Whatever a
+//       cut-off file lacks is transparent, never left-over memory. Storage reads the bytes.
+//   std::optional<QImage> load_logo_image(const QString &path)
+//       The same for a regular file of at most max_logo_file_bytes; for tests and tools.
 //   QImage crop_transparent_edges(const QImage &image)
 //       RGBA copy cropped to the smallest rectangle holding every pixel with alpha > 0;
 //       a picture without any such pixel comes back whole.
@@ -32,6 +35,10 @@
 #include <optional>
 
 inline constexpr qint64 max_logo_pixels = 32LL * 1024 * 1024;
+// The largest logo file read; storage's logo limit is the same.
+inline constexpr qint64 max_logo_file_bytes = 64LL * 1024 * 1024;
+
+std::optional<QImage> decode_logo_image(const QByteArray &bytes);
 
 std::optional<QImage> load_logo_image(const QString &path);
 
@@ -40,5 +47,9 @@ QImage crop_transparent_edges(const QImage &image);
 QSize fitted_logo_size(QSize image_size, QSize max_size);
 
 QImage fit_logo(const QImage &image, int max_width, int max_height);
+
+// fit_logo with the plain C++ kernels that processors without SSE2 run; the same result, so
+// that the tests can hold the two against each other on any machine.
+QImage fit_logo_portable(const QImage &image, int max_width, int max_height);
 
 QImage apply_opacity(const QImage &image, int opacity = 45);

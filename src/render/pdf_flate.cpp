@@ -1,26 +1,18 @@
 #include "render/pdf_flate.h"
 
-#include <libdeflate.h>
+#include <zlib.h>
 
 #include <new>
 
-PdfFlate::PdfFlate()
-    : m_compressor(libdeflate_alloc_compressor(6))
-{
-    if (!m_compressor)
-        throw std::bad_alloc();
-}
-
-PdfFlate::~PdfFlate()
-{
-    libdeflate_free_compressor(m_compressor);
-}
-
 std::string PdfFlate::compress(std::string_view bytes)
 {
-    std::string out(libdeflate_zlib_compress_bound(m_compressor, bytes.size()), '\0');
-    const std::size_t length = libdeflate_zlib_compress(
-        m_compressor, bytes.data(), bytes.size(), out.data(), out.size());
-    out.resize(length); // never 0: the bound always fits
+    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(length, '\0');
+    const int status = compress2(reinterpret_cast<Bytef *>(out.data()), &length,
+        reinterpret_cast<const Bytef *>(bytes.data()), static_cast<uLong>(bytes.size()),
+        Z_DEFAULT_COMPRESSION);
+    if (status != Z_OK)
+        throw std::bad_alloc(); // the bound always fits, so only memory can run out
+    out.resize(length);
     return out;
 }

@@ -1,32 +1,32 @@
 #include "render/png_writer.h"
 
 #include <QImage>
-#include <QSaveFile>
 #include <QSysInfo>
 
-#include <libdeflate.h>
-#include <zlib.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
-#include <climits>
 #include <cstring>
-#include <exception>
+#include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 // The file is put together here rather than by libpng: signature, header, the pixel stream and
-// the end chunk. The pixel stream is one zlib stream of "Up"-filtered rows, deflated in bands of
-// rows on several threads at once. Each band is a raw deflate stream of its own; all but the last
-// end on a sync flush (a byte-aligned block boundary that does not end the stream), so the bands
-// laid end to end are one deflate stream that any reader inflates in one go.
+// the end chunk. The pixel stream is one zlib stream made by ISA-L's igzip in one pass on the
+// calling thread: on a page its level 1 is about fifteen times faster than zlib's, so one core
+// does what eight zlib bands did. Levels 2 and 3 give no smaller page and level 3 is far slower.
 //
-// zlib does the deflating: on a page, which is mostly rows equal to the row above, its level 1
-// skips through the long matches much faster than libdeflate's compressor, which hashes every
-// position it passes. libdeflate's checksums are the fast ones, so they make the Adler-32 of the
-// rows and the CRCs of the chunks.
+// Each row is filtered "Up" (less the row above) or "Sub" (less the pixel to its left),
+// whichever leaves fewer non-zero bytes. Most rows of a page repeat the row above, which Up turns
+// into zeros; rows of text shrink more with Sub. Measured on the benchmark page the choice saves
+// about a thirtieth of the file over Up alone, at little cost since a row that Up clears is never
+// filtered twice; Paeth and the average filter saved under one percent more and cost more time.
 
 namespace {
 
@@ -34,28 +34,38 @@ namespace {
 // larger picture could be written but not read again.
 constexpr int kMaxSide = 1'000'000;
 constexpr int kDeflateLevel = 1;
-// Hash tables one step smaller than zlib's default stay in cache better: about a tenth faster on a
-// page, and no larger.
-constexpr int kMemLevel = 7;
-// About a megabyte of filtered rows per band: a page gives eight bands, a small picture one.
-// The bands do not depend on the machine's core count, so the same pixels always give the same
-// file.
-constexpr std::size_t kBandBytes = std::size_t(1) << 20;
-constexpr std::size_t kMaxBands = 8;
 // Rows are filtered into a small scratch buffer that stays in cache until deflate has read it.
 constexpr std::size_t kScratchBytes = std::size_t(1) << 17;
 constexpr std::size_t kMaxChunkBytes = 0x7fffffff;
 constexpr std::uint8_t kFilterNone = 0;
+constexpr std::uint8_t kFilterSub = 1;
 constexpr std::uint8_t kFilterUp = 2;
-
-using RowFilter
-    = void (*)(const std::uint8_t *row, const std::uint8_t *above, int width, std::uint8_t *out);
 
 // Bytewise a - b of eight bytes at once: no borrow crosses from one byte into the next.
 std::uint64_t bytewise_minus(std::uint64_t a, std::uint64_t b)
 {
     constexpr std::uint64_t high = 0x8080808080808080u;
     return ((a | high) - (b & ~high)) ^ ((a ^ ~b) & high);
+}
+
+// 0x01 in each byte of the word that is not zero, 0x00 in the others.
+std::uint64_t nonzero_flags(std::uint64_t word)
+{
+    constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fu;
+    return (((((word & low7) + low7) | word) & ~low7) >> 7);
+}
+
+// The sum of the eight byte counters of a word.
+int byte_sum(std::uint64_t counters)
+{
+    return int((counters * 0x0101010101010101u) >> 56);
+}
+
+std::uint64_t load8(const std::uint8_t *p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
 }
 
 // The colour bytes of one 4-byte pixel read as a little-endian word, as R | G << 8 | B << 16.
@@ -65,83 +75,139 @@ template <int R, int G, int B> std::uint32_t colour_bytes(std::uint32_t pixel)
         | (((pixel >> (8 * B)) & 0xffu) << 16);
 }
 
-// R, G, B of each 4-byte pixel, less the same bytes of the pixel above when Up. On a
-// little-endian machine two pixels go at a time through one 64-bit word, which halves the time of
-// this pass, about a fifth of the encoding. Each 8-byte store carries the 6 bytes of two pixels
-// and 2 bytes that the next pixel overwrites, so the words stop short of the row's last pixel.
-template <int R, int G, int B, bool Up>
-void colour_row(const std::uint8_t *row, const std::uint8_t *above, int width, std::uint8_t *out)
+// R, G, B of each 4-byte pixel. On a little-endian machine two pixels go at a time through one
+// 64-bit word. Each 8-byte store carries the 6 bytes of two pixels and 2 bytes that the next
+// pixel overwrites, so the words stop short of the row's last pixel.
+template <int R, int G, int B>
+void colour_row(const std::uint8_t *row, int width, std::uint8_t *out)
 {
     int x = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        for (; x + 3 <= width; x += 2, row += 8, above += 8, out += 6) {
-            std::uint64_t pixels;
-            std::memcpy(&pixels, row, 8);
-            if constexpr (Up) {
-                std::uint64_t up;
-                std::memcpy(&up, above, 8);
-                pixels = bytewise_minus(pixels, up);
-            }
+        for (; x + 3 <= width; x += 2, row += 8, out += 6) {
+            const std::uint64_t pixels = load8(row);
             const std::uint64_t packed = colour_bytes<R, G, B>(std::uint32_t(pixels))
                 | std::uint64_t(colour_bytes<R, G, B>(std::uint32_t(pixels >> 32))) << 24;
             std::memcpy(out, &packed, 8);
         }
     }
-    for (; x < width; ++x, row += 4, above += 4, out += 3) {
-        out[0] = std::uint8_t(row[R] - (Up ? above[R] : 0));
-        out[1] = std::uint8_t(row[G] - (Up ? above[G] : 0));
-        out[2] = std::uint8_t(row[B] - (Up ? above[B] : 0));
+    for (; x < width; ++x, row += 4, out += 3) {
+        out[0] = row[R];
+        out[1] = row[G];
+        out[2] = row[B];
     }
 }
 
-// Each row as the PNG holds it: the filter type, then the row's colour bytes less those of the
-// row above ("Up"). The first row has nothing above and goes in as it is. A page repeats most
-// rows exactly, which this filter turns into runs of zeros.
+using ColourRow = void (*)(const std::uint8_t *row, int width, std::uint8_t *out);
+
+// A row of a page is unpacked four pixels at a time by one byte shuffle (SSSE3, which every
+// x86-64 processor of the last fifteen years has), about four times faster than the
+// word-at-a-time loop. Each 16-byte store carries 12 bytes and 4 that the next store
+// overwrites, so the shuffles stop two pixels short of the row's end.
+#if defined(__x86_64__) || defined(__i386__)
 template <int R, int G, int B>
-void filter_row(const std::uint8_t *row, const std::uint8_t *above, int width, std::uint8_t *out)
+__attribute__((target("ssse3"))) void shuffled_colour_row(
+    const std::uint8_t *row, int width, std::uint8_t *out)
 {
-    *out++ = above ? kFilterUp : kFilterNone;
-    if (above)
-        colour_row<R, G, B, true>(row, above, width, out);
-    else
-        colour_row<R, G, B, false>(row, row, width, out);
+    const __m128i order = _mm_setr_epi8(
+        R, G, B, 4 + R, 4 + G, 4 + B, 8 + R, 8 + G, 8 + B, 12 + R, 12 + G, 12 + B, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= width; x += 4, row += 16, out += 12) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_shuffle_epi8(pixels, order));
+    }
+    colour_row<R, G, B>(row, width - x, out);
+}
+#endif
+
+template <int R, int G, int B> ColourRow fastest_colour_row()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("ssse3"))
+        return shuffled_colour_row<R, G, B>;
+#endif
+    return colour_row<R, G, B>;
 }
 
-// Rows that are R, G, B already: the same subtraction, eight bytes at a time.
-void filter_rgb_row(
-    const std::uint8_t *row, const std::uint8_t *above, int width, std::uint8_t *out)
-{
-    *out++ = above ? kFilterUp : kFilterNone;
-    const std::size_t bytes = std::size_t(width) * 3;
-    if (!above) {
-        std::copy(row, row + bytes, out);
-        return;
-    }
-    std::size_t i = 0;
-    for (; std::endian::native == std::endian::little && i + 8 <= bytes; i += 8) {
-        std::uint64_t a, b;
-        std::memcpy(&a, row + i, 8);
-        std::memcpy(&b, above + i, 8);
-        const std::uint64_t d = bytewise_minus(a, b);
-        std::memcpy(out + i, &d, 8);
-    }
-    for (; i < bytes; ++i)
-        out[i] = std::uint8_t(row[i] - above[i]);
-}
-
-RowFilter row_filter_for(PixelOrder order)
+ColourRow colour_row_for(PixelOrder order)
 {
     switch (order) {
     case PixelOrder::rgba:
-        return filter_row<0, 1, 2>;
+        return fastest_colour_row<0, 1, 2>();
     case PixelOrder::bgra:
-        return filter_row<2, 1, 0>;
+        return fastest_colour_row<2, 1, 0>();
     case PixelOrder::argb:
-        return filter_row<1, 2, 3>;
+        return fastest_colour_row<1, 2, 3>();
     case PixelOrder::rgb:
         break;
     }
-    return filter_rgb_row;
+    return nullptr; // the rows are R, G, B already
+}
+
+// out = row - reference bytewise (reference may be null: nothing to subtract); returns how many
+// of the results are not zero. `reference` may lie inside `row` (Sub reads three bytes back).
+int subtract_row(
+    const std::uint8_t *row, const std::uint8_t *reference, std::size_t bytes, std::uint8_t *out)
+{
+    int nonzero = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time; the lanes of `zeros` count zero results, summed before any lane
+    // could pass 255.
+    const __m128i none = _mm_setzero_si128();
+    while (i + 16 <= bytes) {
+        __m128i zeros = none;
+        for (int blocks = 0; blocks < 255 && i + 16 <= bytes; ++blocks, i += 16) {
+            const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i));
+            const __m128i d = reference ? _mm_sub_epi8(value,
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(reference + i)))
+                                        : value;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), d);
+            zeros = _mm_sub_epi8(zeros, _mm_cmpeq_epi8(d, none));
+        }
+        const __m128i sums = _mm_sad_epu8(zeros, none);
+        nonzero -= _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    }
+    nonzero += int(i); // every byte so far, less the zeros counted above
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        // Per-byte counters in one word, summed while their total still fits in a byte.
+        std::uint64_t counters = 0;
+        for (int words = 0; i + 8 <= bytes; i += 8) {
+            const std::uint64_t d
+                = reference ? bytewise_minus(load8(row + i), load8(reference + i)) : load8(row + i);
+            counters += nonzero_flags(d);
+            std::memcpy(out + i, &d, 8);
+            if (++words == 31) {
+                nonzero += byte_sum(counters);
+                counters = 0;
+                words = 0;
+            }
+        }
+        nonzero += byte_sum(counters);
+    }
+    for (; i < bytes; ++i) {
+        out[i] = std::uint8_t(row[i] - (reference ? reference[i] : 0));
+        nonzero += out[i] != 0;
+    }
+    return nonzero;
+}
+
+// One row as the PNG holds it: the filter byte, then the colour bytes filtered. `above` is null
+// for the first row, which has nothing above and goes in as it is (or Sub-filtered).
+void filter_row(const std::uint8_t *row, const std::uint8_t *above, std::size_t bytes,
+    std::uint8_t *out, std::uint8_t *sub_scratch)
+{
+    const int up_nonzero = subtract_row(row, above, bytes, out + 1);
+    out[0] = above ? kFilterUp : kFilterNone;
+    if (up_nonzero == 0 || bytes <= 3)
+        return;
+    std::copy(row, row + 3, sub_scratch);
+    const int sub_nonzero = (row[0] != 0) + (row[1] != 0) + (row[2] != 0)
+        + subtract_row(row + 3, row, bytes - 3, sub_scratch + 3);
+    if (sub_nonzero < up_nonzero) {
+        out[0] = kFilterSub;
+        std::copy(sub_scratch, sub_scratch + bytes, out + 1);
+    }
 }
 
 bool valid(const PixelRows &pixels)
@@ -151,147 +217,110 @@ bool valid(const PixelRows &pixels)
         && pixels.stride >= static_cast<std::ptrdiff_t>(pixels.width) * channels;
 }
 
-// One band of rows and, once deflated, its part of the stream.
-struct Band {
-    int first_row = 0;
-    int end_row = 0;
-    std::size_t filtered_bytes = 0;
-    std::uint32_t adler = 1;
-    std::vector<std::uint8_t> deflated;
-    const char *error = nullptr;
-};
-
+// ISA-L's stream with its level 1 work memory, made for one zlib stream (header, deflate,
+// Adler-32 of the input).
 class Deflater {
 public:
     Deflater()
+        : stream_(std::make_unique<isal_zstream>())
+        , level_buffer_(ISAL_DEF_LVL1_DEFAULT)
     {
-        ready_ = deflateInit2(
-                     &stream_, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, kMemLevel, Z_DEFAULT_STRATEGY)
-            == Z_OK;
+        isal_deflate_init(stream_.get());
+        stream_->level = kDeflateLevel;
+        stream_->level_buf = level_buffer_.data();
+        stream_->level_buf_size = std::uint32_t(level_buffer_.size());
+        stream_->gzip_flag = IGZIP_ZLIB;
     }
-    ~Deflater()
-    {
-        if (ready_)
-            deflateEnd(&stream_);
-    }
-    Deflater(const Deflater &) = delete;
-    Deflater &operator=(const Deflater &) = delete;
 
-    bool ready() const { return ready_; }
-
-    // Deflates the input (none for a bare flush) into out, growing it as needed. Returns after
-    // deflate has taken all the input and, for a flush, written everything out.
+    // Deflates the input into out from `written()` on, growing it as needed. With `last` the
+    // stream is ended as well.
     bool run(
-        const std::uint8_t *input, std::size_t length, int flush, std::vector<std::uint8_t> &out)
+        const std::uint8_t *input, std::size_t length, bool last, std::vector<std::uint8_t> &out)
     {
-        stream_.next_in = const_cast<Bytef *>(input);
-        stream_.avail_in = static_cast<uInt>(length);
+        stream_->next_in = const_cast<std::uint8_t *>(input);
+        stream_->avail_in = std::uint32_t(length);
+        stream_->end_of_stream = last ? 1 : 0;
         for (;;) {
-            if (stream_.avail_out == 0) {
-                const std::size_t done = written(out);
+            if (stream_->avail_out == 0) {
+                const std::size_t done = written_;
                 out.resize(std::max<std::size_t>(2 * out.size(), std::size_t(1) << 16));
-                stream_.next_out = out.data() + done;
-                stream_.avail_out
-                    = static_cast<uInt>(std::min<std::size_t>(out.size() - done, UINT_MAX));
+                stream_->next_out = out.data() + done;
+                stream_->avail_out
+                    = std::uint32_t(std::min<std::size_t>(out.size() - done, 0xffffffffu));
             }
-            const int status = deflate(&stream_, flush);
-            if (status == Z_STREAM_END)
-                return true;
-            if (status != Z_OK && status != Z_BUF_ERROR)
+            const std::uint8_t *before = stream_->next_out;
+            if (isal_deflate(stream_.get()) != COMP_OK)
                 return false;
-            if (stream_.avail_out == 0)
-                continue; // more to write than room for it
-            if (flush != Z_FINISH)
+            written_ += std::size_t(stream_->next_out - before);
+            const bool taken = stream_->avail_in == 0;
+            if (last ? stream_->internal_state.state == ZSTATE_END : taken)
                 return true;
-            if (status == Z_BUF_ERROR)
-                return false; // finishing made no progress
         }
     }
 
-    // Cuts out down to the bytes written.
-    void trim(std::vector<std::uint8_t> &out) const { out.resize(written(out)); }
+    std::size_t written() const { return written_; }
+
+    // Starts the output at out[0]; out must have room already (or be empty).
+    void start(std::vector<std::uint8_t> &out)
+    {
+        stream_->next_out = out.data();
+        stream_->avail_out = std::uint32_t(out.size());
+    }
 
 private:
-    std::size_t written(const std::vector<std::uint8_t> &out) const
-    {
-        return out.empty() ? 0 : static_cast<std::size_t>(stream_.next_out - out.data());
-    }
-
-    z_stream stream_ {};
-    bool ready_ = false;
+    std::unique_ptr<isal_zstream> stream_;
+    std::vector<std::uint8_t> level_buffer_;
+    std::size_t written_ = 0;
 };
 
-void deflate_band(const PixelRows &pixels, RowFilter filter, Band &band, bool last) noexcept
+// The zlib stream of the filtered rows, or null with the reason set.
+const char *deflate_rows(const PixelRows &pixels, std::vector<std::uint8_t> &stream)
 {
-    try {
-        Deflater deflater;
-        if (!deflater.ready()) {
-            band.error = "could not start the compressor";
-            return;
-        }
-        const std::size_t row_bytes = std::size_t(pixels.width) * 3 + 1;
-        const int rows_per_step = int(std::max<std::size_t>(1, kScratchBytes / row_bytes));
-        std::vector<std::uint8_t> scratch(row_bytes * std::size_t(rows_per_step));
-        const auto row_at = [&](int y) { return pixels.data + y * pixels.stride; };
-        for (int y = band.first_row; y < band.end_row; y += rows_per_step) {
-            const int rows = std::min(rows_per_step, band.end_row - y);
-            for (int i = 0; i < rows; ++i)
-                filter(row_at(y + i), y + i > 0 ? row_at(y + i - 1) : nullptr, pixels.width,
-                    scratch.data() + std::size_t(i) * row_bytes);
-            const std::size_t length = std::size_t(rows) * row_bytes;
-            band.adler = libdeflate_adler32(band.adler, scratch.data(), length);
-            if (!deflater.run(scratch.data(), length, Z_NO_FLUSH, band.deflated)) {
-                band.error = "the compressor failed";
-                return;
+    const ColourRow colour = colour_row_for(pixels.order);
+    const std::size_t colour_bytes = std::size_t(pixels.width) * 3;
+    const std::size_t row_bytes = colour_bytes + 1;
+    const int rows_per_step = int(std::max<std::size_t>(1, kScratchBytes / row_bytes));
+    std::vector<std::uint8_t> scratch(row_bytes * std::size_t(rows_per_step));
+    std::vector<std::uint8_t> sub_scratch(colour_bytes);
+    // Two colour rows, this one and the one above, when the pixels need unpacking first.
+    std::vector<std::uint8_t> unpacked(colour ? 2 * colour_bytes : 0);
+
+    // A page deflates to about a thirtieth; room for that up front saves most regrowing.
+    stream.resize(row_bytes * std::size_t(pixels.height) / 24 + 4096);
+    Deflater deflater;
+    deflater.start(stream);
+    const std::size_t source_bytes = colour ? std::size_t(pixels.width) * 4 : colour_bytes;
+    const std::uint8_t *above = nullptr; // the colour bytes of the row above
+    const std::uint8_t *above_source = nullptr;
+    std::uint8_t *spare = unpacked.data(); // where the next row's colour bytes go
+    for (int y = 0; y < pixels.height; y += rows_per_step) {
+        const int rows = std::min(rows_per_step, pixels.height - y);
+        for (int i = 0; i < rows; ++i) {
+            const std::uint8_t *source = pixels.data + (y + i) * pixels.stride;
+            std::uint8_t *out = scratch.data() + std::size_t(i) * row_bytes;
+            // Most rows of a page repeat the one above: Up makes them zeros without unpacking.
+            if (above_source && std::memcmp(source, above_source, source_bytes) == 0) {
+                out[0] = kFilterUp;
+                std::memset(out + 1, 0, colour_bytes);
+                continue;
             }
+            const std::uint8_t *row = source;
+            if (colour) {
+                colour(source, pixels.width, spare);
+                row = spare;
+                spare = spare == unpacked.data() ? spare + colour_bytes : unpacked.data();
+            }
+            filter_row(row, above, colour_bytes, out, sub_scratch.data());
+            above = row;
+            above_source = source;
         }
-        if (!deflater.run(nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH, band.deflated)) {
-            band.error = "the compressor failed";
-            return;
-        }
-        deflater.trim(band.deflated);
-    } catch (const std::exception &) {
-        band.error = "out of memory while encoding";
+        const bool last = y + rows == pixels.height;
+        if (!deflater.run(scratch.data(), std::size_t(rows) * row_bytes, last, stream))
+            return "the compressor failed";
     }
+    stream.resize(deflater.written());
+    return nullptr;
 }
-
-std::vector<Band> split_into_bands(const PixelRows &pixels)
-{
-    const std::size_t row_bytes = std::size_t(pixels.width) * 3 + 1;
-    const std::size_t total = row_bytes * std::size_t(pixels.height);
-    const std::size_t count = std::clamp<std::size_t>(
-        (total + kBandBytes - 1) / kBandBytes, 1, std::min<std::size_t>(kMaxBands, pixels.height));
-    std::vector<Band> bands(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        bands[i].first_row = int(std::size_t(pixels.height) * i / count);
-        bands[i].end_row = int(std::size_t(pixels.height) * (i + 1) / count);
-        bands[i].filtered_bytes = row_bytes * std::size_t(bands[i].end_row - bands[i].first_row);
-    }
-    return bands;
-}
-
-// Deflates every band, on as many threads as the machine offers, up to one per band.
-void deflate_bands(const PixelRows &pixels, std::vector<Band> &bands)
-{
-    const RowFilter filter = row_filter_for(pixels.order);
-    std::atomic<std::size_t> next { 0 };
-    const auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < bands.size();)
-            deflate_band(pixels, filter, bands[i], i + 1 == bands.size());
-    };
-    const std::size_t threads
-        = std::min<std::size_t>(bands.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::jthread> helpers;
-    helpers.reserve(threads - 1);
-    for (std::size_t i = 1; i < threads; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::exception &) {
-            break; // no more threads to be had: this one takes the remaining bands
-        }
-    }
-    work();
-} // the helpers join here, so every band is done
 
 void append_u32(QByteArray &out, std::uint32_t value)
 {
@@ -299,92 +328,64 @@ void append_u32(QByteArray &out, std::uint32_t value)
     out.append(bytes, 4);
 }
 
-void append_chunk(QByteArray &out, const char (&type)[5], const char *data, std::size_t length)
+void append_chunk(
+    QByteArray &out, const char (&type)[5], const std::uint8_t *data, std::size_t length)
 {
     append_u32(out, std::uint32_t(length));
     out.append(type, 4);
-    out.append(data, qsizetype(length));
-    std::uint32_t crc = libdeflate_crc32(0, type, 4);
-    // Not with an empty data pointer: libdeflate answers that with a fresh checksum.
-    if (length > 0)
-        crc = libdeflate_crc32(crc, data, length);
+    std::uint32_t crc = crc32_gzip_refl(0, reinterpret_cast<const unsigned char *>(type), 4);
+    if (length > 0) {
+        out.append(reinterpret_cast<const char *>(data), qsizetype(length));
+        crc = crc32_gzip_refl(crc, data, length);
+    }
     append_u32(out, crc);
 }
 
-// The whole file in memory, or why it could not be made.
-struct Encoded {
-    QByteArray file;
-    const char *error = nullptr;
-};
-
-Encoded encode(const PixelRows &pixels)
+Result<QByteArray> encode(const PixelRows &pixels)
 {
     if (pixels.width > kMaxSide || pixels.height > kMaxSide)
-        return { {},
-            "the picture is wider or taller than the 1000000 pixels that PNG readers accept" };
-    std::vector<Band> bands = split_into_bands(pixels);
-    deflate_bands(pixels, bands);
-
-    QByteArray stream;
-    std::size_t deflated = 0;
-    for (const Band &band : bands) {
-        if (band.error)
-            return { {}, band.error };
-        deflated += band.deflated.size();
-    }
-    stream.reserve(qsizetype(deflated + 6));
-    // zlib header: deflate with a 32 KiB window, made at a fast level, no preset dictionary.
-    stream.append(char(0x78)).append(char(0x01));
-    std::uint32_t adler = 1;
-    for (const Band &band : bands) {
-        stream.append(
-            reinterpret_cast<const char *>(band.deflated.data()), qsizetype(band.deflated.size()));
-        // Adler-32 depends on the length only modulo 65521, which keeps it within z_off_t.
-        adler = std::uint32_t(
-            adler32_combine(adler, band.adler, z_off_t(band.filtered_bytes % 65521)));
-    }
-    append_u32(stream, adler);
+        return Failure { QStringLiteral(
+            "the picture is wider or taller than the 1000000 pixels that PNG readers accept") };
+    std::vector<std::uint8_t> stream;
+    if (const char *error = deflate_rows(pixels, stream))
+        return Failure { QString::fromLatin1(error) };
 
     QByteArray file;
-    const std::size_t idat_chunks
-        = (std::size_t(stream.size()) + kMaxChunkBytes - 1) / kMaxChunkBytes;
-    file.reserve(qsizetype(8 + 25 + 12 * idat_chunks + std::size_t(stream.size()) + 12));
+    const std::size_t idat_chunks = (stream.size() + kMaxChunkBytes - 1) / kMaxChunkBytes;
+    file.reserve(qsizetype(8 + 25 + 12 * idat_chunks + stream.size() + 12));
     file.append("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
     append_u32(header, std::uint32_t(pixels.width));
     append_u32(header, std::uint32_t(pixels.height));
     // 8 bits per sample, colour type 2 (RGB), deflate, adaptive filtering, not interlaced.
     header.append("\x08\x02\x00\x00\x00", 5);
-    append_chunk(file, "IHDR", header.constData(), std::size_t(header.size()));
-    for (std::size_t offset = 0; offset < std::size_t(stream.size()); offset += kMaxChunkBytes)
-        append_chunk(file, "IDAT", stream.constData() + offset,
-            std::min(kMaxChunkBytes, std::size_t(stream.size()) - offset));
+    append_chunk(file, "IHDR", reinterpret_cast<const std::uint8_t *>(header.constData()),
+        std::size_t(header.size()));
+    for (std::size_t offset = 0; offset < stream.size(); offset += kMaxChunkBytes)
+        append_chunk(
+            file, "IDAT", stream.data() + offset, std::min(kMaxChunkBytes, stream.size() - offset));
     append_chunk(file, "IEND", nullptr, 0);
-    return { file };
+    return file;
 }
 
 } // namespace
 
-OutputFileResult write_png_rgb(const QString &path, const PixelRows &pixels)
+Result<QByteArray> encode_png_rgb(const PixelRows &pixels)
 {
+    const QString prefix = QStringLiteral("Could not encode the PNG image: ");
     if (!valid(pixels))
-        return OutputFileResult::failure(QStringLiteral("The page image is empty."));
-
-    Encoded encoded;
+        return Failure { QStringLiteral("The page image is empty.") };
     try {
-        encoded = encode(pixels);
+        Result<QByteArray> encoded = encode(pixels);
+        if (!encoded)
+            return Failure { prefix + encoded.error() };
+        return encoded;
     } catch (const std::bad_alloc &) {
-        encoded.error = "out of memory while encoding";
+        return Failure { prefix + QStringLiteral("out of memory while encoding") };
     }
-    if (encoded.error) {
-        return OutputFileResult::failure(QStringLiteral("Could not encode the PNG image: ")
-            + QString::fromLatin1(encoded.error));
-    }
-
-    return save_output_file(path, encoded.file);
 }
 
-OutputFileResult write_png_rgb(const QString &path, const QImage &image)
+Result<QByteArray> encode_png_rgb(const QImage &image)
 {
     const bool little_endian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
     const auto view = [](const QImage &img, PixelOrder order) {
@@ -394,32 +395,15 @@ OutputFileResult write_png_rgb(const QString &path, const QImage &image)
     switch (image.format()) {
     case QImage::Format_RGBA8888:
     case QImage::Format_RGBX8888:
-        return write_png_rgb(path, view(image, PixelOrder::rgba));
+        return encode_png_rgb(view(image, PixelOrder::rgba));
     case QImage::Format_RGB888:
-        return write_png_rgb(path, view(image, PixelOrder::rgb));
+        return encode_png_rgb(view(image, PixelOrder::rgb));
     case QImage::Format_ARGB32:
     case QImage::Format_RGB32:
-        return write_png_rgb(
-            path, view(image, little_endian ? PixelOrder::bgra : PixelOrder::argb));
+        return encode_png_rgb(view(image, little_endian ? PixelOrder::bgra : PixelOrder::argb));
     default:
         if (image.isNull())
-            return OutputFileResult::failure(QStringLiteral("The page image is empty."));
-        return write_png_rgb(
-            path, view(image.convertToFormat(QImage::Format_RGB888), PixelOrder::rgb));
+            return Failure { QStringLiteral("The page image is empty.") };
+        return encode_png_rgb(view(image.convertToFormat(QImage::Format_RGB888), PixelOrder::rgb));
     }
-}
-
-OutputFileResult save_output_file(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return OutputFileResult::failure(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return OutputFileResult::failure(reason);
-    }
-    if (!file.commit())
-        return OutputFileResult::failure(file.errorString());
-    return {};
 }

@@ -1,20 +1,21 @@
 #pragma once
 
-// Fast 8-bit RGB PNG writing for the page image.
+// Fast 8-bit RGB PNG encoding for the page image.
 //
-//   write_png_rgb(path, PixelRows) -> OutputFileResult
-//   write_png_rgb(path, QImage)    -> OutputFileResult
+//   encode_png_rgb(PixelRows) -> Result<QByteArray>
+//   encode_png_rgb(QImage)    -> Result<QByteArray>
 //
-// Alpha is dropped and the colour channels go in unchanged. The file is written whole through
-// a save file, so a failure leaves either no file or the earlier one, never half a picture.
-// Speed matters more than size here: one fixed row filter and a low zlib level, which still
-// shrinks a mostly white page about fortyfold.
+// Alpha is dropped and the colour channels go in unchanged. Speed matters more than size here:
+// one pass on the calling thread, a cheap choice of row filter and ISA-L's fastest deflate level,
+// which still shrinks a mostly white page about thirtyfold. Equal pixels always give equal bytes.
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+
+#include "model/result.h"
 
 class QImage;
 
@@ -43,11 +44,8 @@ struct PixelRows {
     PixelOrder order = PixelOrder::rgba;
 };
 
-// Writes the bytes whole through QSaveFile: a crash or a failed write leaves any earlier file of
-// that name as it was, never half a new one.
-OutputFileResult save_output_file(const QString &path, const QByteArray &bytes);
-
-OutputFileResult write_png_rgb(const QString &path, const PixelRows &pixels);
+// The whole PNG file, or why it could not be made ("Could not encode the PNG image: ...").
+Result<QByteArray> encode_png_rgb(const PixelRows &pixels);
 
 // Any QImage; formats other than the four above are converted first.
-OutputFileResult write_png_rgb(const QString &path, const QImage &image);
+Result<QByteArray> encode_png_rgb(const QImage &image);

@@ -1,6 +1,7 @@
 #include "render/receipt_page.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "render/logo_ops.h"
 #include "render/page_body.h"
@@ -15,6 +16,14 @@ QImage fitted(const QImage &logo, int max_width, int max_height)
 
 } // namespace
 
+QImage load_page_logo(const QByteArray &logo_bytes)
+{
+    const std::optional<QImage> decoded = decode_logo_image(logo_bytes);
+    if (!decoded || decoded->isNull())
+        return {};
+    return crop_transparent_edges(*decoded);
+}
+
 QImage load_page_logo(const QString &logo_path)
 {
     if (logo_path.isEmpty())
@@ -25,28 +34,38 @@ QImage load_page_logo(const QString &logo_path)
     return crop_transparent_edges(*decoded);
 }
 
+PageLogos prepare_page_logos(const QByteArray &logo_bytes)
+{
+    const QImage logo = load_page_logo(logo_bytes);
+    return { fitted(logo, 210, 130), fitted(logo, 350, 250), fitted(logo, 135, 95) };
+}
+
 PageLogos prepare_page_logos(const QString &logo_path)
 {
     const QImage logo = load_page_logo(logo_path);
     return { fitted(logo, 210, 130), fitted(logo, 350, 250), fitted(logo, 135, 95) };
 }
 
+const PageLogos &PageLogoCache::logos_for_bytes(const QByteArray &logo_bytes)
+{
+    // Equal bytes decode to equal pictures: reusing them gives the very same page.
+    if (valid_ && !logo_bytes.isEmpty() && logo_bytes == bytes_)
+        return logos_;
+    logos_ = logo_bytes.isEmpty() ? PageLogos {} : prepare_page_logos(logo_bytes);
+    bytes_ = logo_bytes;
+    valid_ = !logo_bytes.isEmpty();
+    return logos_;
+}
+
 const PageLogos &PageLogoCache::logos_for(const QString &logo_path)
 {
     QByteArray bytes;
-    if (!logo_path.isEmpty()) {
+    if (!logo_path.isEmpty() && QFileInfo(logo_path).isFile()) {
         QFile file(logo_path);
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
+        if (file.size() <= max_logo_file_bytes && file.open(QIODevice::ReadOnly))
+            bytes = file.read(max_logo_file_bytes);
     }
-    // Equal bytes decode to equal pictures: reusing them gives the very same page.
-    if (valid_ && logo_path == path_ && !bytes.isEmpty() && bytes == bytes_)
-        return logos_;
-    logos_ = bytes.isEmpty() ? PageLogos {} : prepare_page_logos(logo_path);
-    path_ = logo_path;
-    bytes_ = bytes;
-    valid_ = !bytes.isEmpty();
-    return logos_;
+    return logos_for_bytes(bytes);
 }
 
 Canvas draw_receipt_page(const ReceiptPageData &data)

@@ -76,10 +76,14 @@ struct PageLogos {
     QImage bottom; // fitted to 135 x 95
 };
 
-// The logo file as the page uses it: decoded and cropped to its visible pixels; a null image
-// when there is no logo or it cannot be read or processed.
-QImage load_page_logo(const QString &logo_path);
+// The logo as the page uses it: decoded from the bytes storage read, and cropped to its visible
+// pixels; a null image when there is no logo or it cannot be decoded or processed.
+QImage load_page_logo(const QByteArray &logo_bytes);
+PageLogos prepare_page_logos(const QByteArray &logo_bytes);
 
+// The same from a file's path (a regular file of at most max_logo_file_bytes), for the tests
+// and tools that draw pages from files; the program hands bytes.
+QImage load_page_logo(const QString &logo_path);
 PageLogos prepare_page_logos(const QString &logo_path);
 
 // Keeps the prepared logo from one page to the next while the file holds the same bytes, so
@@ -87,10 +91,10 @@ PageLogos prepare_page_logos(const QString &logo_path);
 // moved or unreadable file is prepared anew, so the page is always the one its file gives.
 class PageLogoCache {
 public:
+    const PageLogos &logos_for_bytes(const QByteArray &logo_bytes);
     const PageLogos &logos_for(const QString &logo_path);
 
 private:
-    QString path_;
     QByteArray bytes_;
     bool valid_ = false;
     PageLogos logos_;

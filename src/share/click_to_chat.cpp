@@ -91,6 +91,13 @@ std::optional<QUrl> click_to_chat_link(
     return link;
 }
 
+std::optional<QUrl> document_handoff_link(const ReceiptForm &form)
+{
+    return customer_chat_link(rewrite_phone(form.customer.phone.trimmed()),
+        handoff_message(form.customer.name.trimmed(), form.header.document_type.trimmed(),
+            form.header.number.trimmed(), form.business.business_name.trimmed()));
+}
+
 QString click_to_chat_base_address()
 {
     return QStringLiteral(LEDGERINE_WHATSAPP_BASE_URL);

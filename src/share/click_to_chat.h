@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "model/receipt_form.h"
+
 // WhatsApp click-to-chat links: a base address, "/", a phone number in international form and,
 // optionally, "?text=" with a prefilled message.
 
@@ -29,6 +31,11 @@ std::optional<QUrl> click_to_chat_link(
 
 // The same with the click-to-chat base address fixed when the application was built.
 std::optional<QUrl> customer_chat_link(const QString &phone, const QString &message);
+
+// The customer's chat with the message announcing the form's document: the trimmed phone
+// rewritten (rewrite_phone), and the trimmed customer, type, number and business in the
+// message.
+std::optional<QUrl> document_handoff_link(const ReceiptForm &form);
 
 // Build-time settings: the click-to-chat base address and the support contact number.
 QString click_to_chat_base_address();

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "model/utf8_text.h"
 #include "storage/folders.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // A settings file that is missing, unreadable, not JSON or not an object gives no settings.
 Json settings_in(const QString &path)
 {
-    JsonReadResult read = read_json_file(path);
+    JsonReadResult read = read_json_file(path, kSmallFileLimit);
     return read.ok() && read.value.is_object() ? std::move(read.value) : Json::object();
 }
 
@@ -20,7 +21,7 @@ std::optional<QString> trimmed_text(const Json &settings, const char *key)
     const auto found = settings.find(key);
     if (found == settings.end() || !found->is_string())
         return std::nullopt;
-    QString text = QString::fromStdString(found->get_ref<const std::string &>()).trimmed();
+    QString text = utf8_text(found->get_ref<const std::string &>()).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     return text;
@@ -66,13 +67,35 @@ AppSettings load_app_settings(const QString &bootstrap_file, const AppSettings &
     return result;
 }
 
-WriteResult save_app_settings(
-    const AppSettings &settings, const QString &settings_file, const QString &bootstrap_file)
+SettingsSaved save_app_settings(const AppSettings &settings, const QString &settings_file,
+    const QString &bootstrap_file, const QDateTime &when)
 {
-    if (const FolderResult folder = make_folder(settings.data_folder); !folder.ok())
-        return { folder.error };
+    SettingsSaved saved;
+    if (const FolderResult folder = make_folder(settings.data_folder); !folder.ok()) {
+        saved.error = folder.error;
+        return saved;
+    }
     const QByteArray bytes = json_file_bytes(app_settings_json(settings));
-    if (WriteResult written = write_file_atomically(settings_file, bytes); !written.ok())
-        return written;
-    return write_file_atomically(bootstrap_file, bytes);
+    const auto replace = [&](const QString &path, KeptCopy &kept) {
+        const JsonReadResult before = read_json_file(path, kSmallFileLimit);
+        // A folder in the file's place is no damaged file: it is left where it is, and the
+        // write below fails.
+        if (!QFileInfo(path).isDir())
+            kept = keep_before_replacing(
+                path, before, before.ok() && !before.value.is_object(), when);
+        if (!kept.ok()) {
+            saved.error = QStringLiteral("The damaged file \"%1\" could not be kept aside: %2")
+                              .arg(path, kept.error);
+            return false;
+        }
+        if (const WriteResult written = write_file_atomically(path, bytes); !written.ok()) {
+            saved.error
+                = QStringLiteral("\"%1\" could not be written: %2").arg(path, written.error);
+            return false;
+        }
+        return true;
+    };
+    if (replace(settings_file, saved.kept))
+        replace(bootstrap_file, saved.kept_bootstrap);
+    return saved;
 }

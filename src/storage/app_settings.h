@@ -26,7 +26,17 @@ Json app_settings_json(const AppSettings &settings);
 // a theme counts only when it reads "light" or "dark" after trimming and lower-casing.
 AppSettings load_app_settings(const QString &bootstrap_file, const AppSettings &current);
 
-// Creates the data folder, then writes the settings file and after it the bootstrap file. The
-// first failure ends the save; what was written before it stays written.
-WriteResult save_app_settings(
-    const AppSettings &settings, const QString &settings_file, const QString &bootstrap_file);
+struct SettingsSaved {
+    QString error; // why the settings were not (all) written; empty on success
+    KeptCopy kept; // a damaged settings file kept aside before the new one took its name
+    KeptCopy kept_bootstrap; // the same for the bootstrap file
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Creates the data folder, then writes the settings file and after it the bootstrap file. A file
+// that stands there but cannot be used (not a readable JSON object) is first kept beside itself,
+// as the customers and history files are. The first failure ends the save; what was written
+// before it stays written.
+SettingsSaved save_app_settings(const AppSettings &settings, const QString &settings_file,
+    const QString &bootstrap_file, const QDateTime &when = QDateTime::currentDateTime());

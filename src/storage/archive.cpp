@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -19,10 +20,13 @@ QString join(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
+// Only the names the program gives its documents, receipt_<yyyyMMdd_HHmmss>[_N].png/.pdf: an
+// output folder may be the user's Documents, whose own PDFs and pictures are not ours to move.
 bool is_receipt_file(const QString &name)
 {
-    return name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
-        || name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+    static const QRegularExpression pattern(
+        QStringLiteral("^receipt_[0-9]{8}_[0-9]{6}(_[0-9]+)?\\.(?i:png|pdf)$"));
+    return pattern.match(name).hasMatch();
 }
 
 // Windows and macOS file systems ignore capitals in names: there a listed "archive" folder is the

@@ -22,7 +22,8 @@ struct ArchiveOutcome {
 };
 
 // Walks output_folder top-down, each folder before the folders inside it, and moves every file
-// whose name ends in ".pdf" or ".png" (any capitals) to the same relative place below
+// named as the program names its documents, receipt_<yyyyMMdd_HHmmss>[_N] with ".pdf" or ".png"
+// (any capitals of the extension), to the same relative place below
 // archive_root. Left alone: the files of every folder whose path begins, as text, with
 // archive_root's path (the archive itself and look-alikes such as "Archives"), the files directly
 // in current_folder (not those of its subfolders), and symbolic links, which are neither moved nor

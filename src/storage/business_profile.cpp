@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "model/utf8_text.h"
+
 namespace {
 
 struct TextField {
@@ -48,7 +50,7 @@ QString read_text(const Json &json, const TextField &field, BusinessProfile &pro
         return {};
     if (!found->is_string())
         return wrong_type(field.key, *found, "text");
-    profile.*field.member = QString::fromStdString(found->get_ref<const std::string &>());
+    profile.*field.member = utf8_text(found->get_ref<const std::string &>());
     return {};
 }
 

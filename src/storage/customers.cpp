@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "storage/json_scan.h"
+#include "storage/json_reader.h"
 
 namespace {
 
@@ -104,26 +104,28 @@ std::vector<CustomerListing> list_customers(const QString &path)
     const FileBytes file = read_file_bytes(path);
     if (!file.read)
         return customers;
-    const std::optional<JsonScan> scan = JsonScan::parse(file.bytes);
-    if (!scan) {
-        // What the quick reading refuses may still be JSON (a byte order mark, say).
+    JsonReader reader;
+    const std::optional<JsonElement> root = reader.read(file.bytes);
+    if (!root) {
+        // What the quick reading refuses may still be JSON (an integer beyond 64 bits, say).
         for (const CustomerRecord &record : load_customers_from_file(path)) {
             if (record.is_object())
                 customers.push_back(record.listing());
         }
         return customers;
     }
-    if (scan->root().kind != JsonScan::Kind::array)
+    if (!root->is_array())
         return customers;
-    customers.reserve(scan->root().count);
-    for (const std::uint32_t index : scan->elements(scan->root())) {
-        const JsonScan::Node &entry = scan->node(index);
-        if (entry.kind != JsonScan::Kind::object)
+    const simdjson::dom::array entries = as_array(*root);
+    customers.reserve(entries.size());
+    for (const JsonElement entry : entries) {
+        if (!entry.is_object())
             continue;
-        const JsonScan::Node *name = scan->member(entry, "name");
-        const JsonScan::Node *phone = scan->member(entry, "phone");
-        customers.push_back({ name ? scan->value_text(*name) : QString(),
-            phone ? scan->value_text(*phone) : QString() });
+        const simdjson::dom::object fields = as_object(entry);
+        const std::optional<JsonElement> name = last_member(fields, "name");
+        const std::optional<JsonElement> phone = last_member(fields, "phone");
+        customers.push_back({ name ? json_element_text(*name) : QString(),
+            phone ? json_element_text(*phone) : QString() });
     }
     return customers;
 }

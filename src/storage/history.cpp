@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "storage/json_scan.h"
+#include "storage/json_files_form.h"
+#include "storage/json_reader.h"
 
 namespace {
 
@@ -65,14 +66,23 @@ QString not_a_list(const QString &kind)
         .arg(kind);
 }
 
+// The old list in the files' own form, checked record by record against simdjson's reading.
+bool list_in_files_form(const QByteArray &bytes)
+{
+    if (bytes == "[]")
+        return true;
+    JsonReader reader;
+    return for_each_listed_record(
+        bytes, reader, false, [](std::size_t, JsonElement record, QByteArrayView text) {
+            return in_files_form(text, record, 1);
+        });
+}
+
 NewContent content_with(const QByteArray &old_bytes, const Json &record)
 {
-    if (const JsonScan::Check check = JsonScan::check(old_bytes); check.valid) {
-        if (check.root != JsonScan::Kind::array)
-            return { 0, {}, not_a_list(JsonScan::kind_text(check.root)) };
-        if (check.canonical)
-            return appended_in_place(old_bytes, record);
-    }
+    if (list_in_files_form(old_bytes))
+        return appended_in_place(old_bytes, record);
+    // Hand-edited or damaged: the JSON library reads it, and the list is written anew.
     JsonReadResult parsed = parse_json_bytes(old_bytes);
     if (!parsed.ok())
         return { 0, {}, {}, true };
@@ -83,18 +93,18 @@ NewContent content_with(const QByteArray &old_bytes, const Json &record)
 }
 
 // The content of a file with nothing in it: an empty list, object or text, or null.
-bool empty_content(const JsonScan::Node &root)
+bool empty_content(JsonElement root)
 {
-    switch (root.kind) {
-    case JsonScan::Kind::null:
+    switch (root.type()) {
+    case simdjson::dom::element_type::NULL_VALUE:
         return true;
-    case JsonScan::Kind::array:
-    case JsonScan::Kind::object:
-        return root.count == 0;
-    case JsonScan::Kind::string:
-        return root.end - root.begin == 2;
-    case JsonScan::Kind::boolean:
-    case JsonScan::Kind::number:
+    case simdjson::dom::element_type::ARRAY:
+        return as_array(root).begin() == as_array(root).end();
+    case simdjson::dom::element_type::OBJECT:
+        return as_object(root).begin() == as_object(root).end();
+    case simdjson::dom::element_type::STRING:
+        return as_string(root).empty();
+    default:
         break;
     }
     return false;
@@ -102,27 +112,24 @@ bool empty_content(const JsonScan::Node &root)
 
 // The values of one record by key position in `keys`; a key given twice counts with its last
 // value, as a JSON reader would keep it.
-using RecordValues = std::array<const JsonScan::Node *, keys.size()>;
+using RecordValues = std::array<std::optional<JsonElement>, keys.size()>;
 
-RecordValues record_values(const JsonScan &scan, const JsonScan::Node &record)
+RecordValues record_values(simdjson::dom::object record)
 {
     RecordValues values {};
-    QByteArray scratch;
     size_t position = 0;
-    scan.for_each_member(record, [&](const JsonScan::Node &name, const JsonScan::Node &value) {
-        const QByteArrayView key = scan.name_bytes(name, scratch);
+    for (const simdjson::dom::key_value_pair member : record) {
         // Records written by the application have their keys in file order: try that place
         // first, then the others.
         for (size_t tried = 0; tried < keys.size(); ++tried) {
             const size_t slot = (position + tried) % keys.size();
-            const std::string_view wanted = keys[slot].name;
-            if (key == QByteArrayView(wanted.data(), static_cast<qsizetype>(wanted.size()))) {
-                values[slot] = &value;
+            if (member.key == keys[slot].name) {
+                values[slot] = member.value;
                 break;
             }
         }
         ++position;
-    });
+    }
     return values;
 }
 
@@ -142,19 +149,20 @@ template <size_t N> void add(QByteArray &out, const char (&literal)[N])
 
 // The text is built as UTF-8 straight from the file's bytes and converted once at the end:
 // a string object per value would cost more than the whole reading.
-void append_record_text(
-    QByteArray &out, const JsonScan &scan, const JsonScan::Node &record, qsizetype number)
+void append_record_text(QByteArray &out, simdjson::dom::object record, qsizetype number)
 {
-    const RecordValues values = record_values(scan, record);
+    if (number > 1)
+        out += '\n';
+    const RecordValues values = record_values(record);
     const auto put = [&](size_t slot, const char *fallback) {
-        if (const JsonScan::Node *found = values[slot])
-            scan.append_text_utf8(out, *found);
+        if (const std::optional<JsonElement> &found = values[slot])
+            append_json_element_text(out, *found);
         else
             out += fallback;
     };
     QByteArray symbol;
-    if (const JsonScan::Node *found = values[slot_of("currency_symbol")])
-        scan.append_text_utf8(symbol, *found);
+    if (const std::optional<JsonElement> &found = values[slot_of("currency_symbol")])
+        append_json_element_text(symbol, *found);
     else
         symbol = QStringLiteral("\u20A6").toUtf8();
 
@@ -193,41 +201,60 @@ void append_record_text(
     out += separator;
 }
 
-HistoryText text_from_scan(const JsonScan &scan)
+HistoryText finished_text(const QByteArray &text)
+{
+    return { HistoryText::Status::ok, QString::fromUtf8(text), {} };
+}
+
+HistoryText text_from_root(JsonElement root)
 {
     HistoryText result;
-    const JsonScan::Node &root = scan.root();
     if (empty_content(root)) {
         result.status = HistoryText::Status::empty;
         return result;
     }
     result.status = HistoryText::Status::failed;
-    if (root.kind != JsonScan::Kind::array) {
+    if (!root.is_array()) {
         result.error = QStringLiteral("The history holds %1 instead of a list of records.")
-                           .arg(JsonScan::kind_text(root.kind));
+                           .arg(json_element_kind_text(root));
         return result;
     }
-    const std::vector<std::uint32_t> records = scan.elements(root);
-    for (size_t i = 0; i < records.size(); ++i) {
-        const JsonScan::Node &entry = scan.node(records[i]);
-        if (entry.kind != JsonScan::Kind::object) {
+    std::vector<JsonElement> records;
+    for (const JsonElement entry : as_array(root)) {
+        if (!entry.is_object()) {
             result.error = QStringLiteral("Record %1 of the history is %2, not an object.")
-                               .arg(i + 1)
-                               .arg(JsonScan::kind_text(entry.kind));
+                               .arg(records.size() + 1)
+                               .arg(json_element_kind_text(entry));
             return result;
         }
+        records.push_back(entry);
     }
     QByteArray text;
     text.reserve(static_cast<qsizetype>(records.size()) * 720);
     qsizetype number = 0;
-    for (auto index = records.rbegin(); index != records.rend(); ++index) {
-        if (number > 0)
-            text += '\n';
-        append_record_text(text, scan, scan.node(*index), ++number);
-    }
-    result.text = QString::fromUtf8(text);
-    result.status = HistoryText::Status::ok;
-    return result;
+    for (auto record = records.rbegin(); record != records.rend(); ++record)
+        append_record_text(text, as_object(*record), ++number);
+    return finished_text(text);
+}
+
+// A history in the files' own form is read a batch of records at a time, newest first, with
+// little memory; any other JSON is read whole. Nothing when the reader refuses the bytes.
+std::optional<HistoryText> text_from_bytes(const QByteArray &bytes, JsonReader &reader)
+{
+    QByteArray text;
+    qsizetype number = 0;
+    const bool listed = for_each_listed_record(
+        bytes, reader, true, [&](std::size_t, JsonElement record, QByteArrayView) {
+            if (number == 0)
+                text.reserve(bytes.size() * 11 / 10);
+            append_record_text(text, as_object(record), ++number);
+            return true;
+        });
+    if (listed)
+        return finished_text(text);
+    if (const std::optional<JsonElement> root = reader.read(bytes))
+        return text_from_root(*root);
+    return std::nullopt;
 }
 
 HistoryText failed_text(const QString &reason)
@@ -283,9 +310,9 @@ HistoryAppended append_history_record(
 
 HistoryText history_text_from_json(const Json &history)
 {
-    const QByteArray bytes = json_file_bytes(history);
-    const auto scan = JsonScan::parse(bytes);
-    return scan ? text_from_scan(*scan) : failed_text(QStringLiteral("The history is not JSON."));
+    JsonReader reader;
+    return text_from_bytes(json_file_bytes(history), reader)
+        .value_or(failed_text(QStringLiteral("The history is not JSON.")));
 }
 
 HistoryText read_history_text(const QString &path)
@@ -295,8 +322,9 @@ HistoryText read_history_text(const QString &path)
         return {};
     if (!file.read)
         return failed_text(file.error);
-    if (const auto scan = JsonScan::parse(file.bytes))
-        return text_from_scan(*scan);
+    JsonReader reader;
+    if (std::optional<HistoryText> text = text_from_bytes(file.bytes, reader))
+        return *text;
     const JsonReadResult parsed = parse_json_bytes(file.bytes);
     return parsed.ok() ? history_text_from_json(parsed.value) : failed_text(parsed.error);
 }

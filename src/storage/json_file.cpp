@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "model/utf8_text.h"
+#include "storage/atomic_file.h"
+#include "storage/bounded_read.h"
 
 namespace {
 
@@ -95,30 +98,15 @@ JsonReadResult parse_json_bytes(QByteArray bytes)
     return result;
 }
 
-FileBytes read_file_bytes(const QString &path)
+FileBytes read_file_bytes(const QString &path, qint64 limit)
 {
-    FileBytes file;
-    file.exists = QFileInfo::exists(path);
-    if (!file.exists)
-        return file;
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        file.error = source.errorString();
-        return file;
-    }
-    file.bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) {
-        file.error = source.errorString();
-        file.bytes.clear();
-        return file;
-    }
-    file.read = true;
-    return file;
+    BoundedRead read = read_regular_file(path, limit);
+    return { read.exists, read.read, std::move(read.bytes), std::move(read.error) };
 }
 
-JsonReadResult read_json_file(const QString &path)
+JsonReadResult read_json_file(const QString &path, qint64 limit)
 {
-    FileBytes file = read_file_bytes(path);
+    FileBytes file = read_file_bytes(path, limit);
     if (file.read)
         return parse_json_bytes(std::move(file.bytes));
     JsonReadResult result;
@@ -131,24 +119,7 @@ JsonReadResult read_json_file(const QString &path)
 
 WriteResult write_file_atomically(const QString &path, std::initializer_list<QByteArrayView> parts)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return { file.errorString() };
-    for (const QByteArrayView part : parts) {
-        if (file.write(part.data(), part.size()) != part.size()) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            return { reason };
-        }
-    }
-    if (!file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return { reason };
-    }
-    if (!file.commit())
-        return { file.errorString() };
-    return {};
+    return { save_file_atomically(path, parts).error() };
 }
 
 WriteResult write_file_atomically(const QString &path, const QByteArray &bytes)
@@ -196,10 +167,10 @@ KeptCopy keep_before_replacing(
 QString json_value_text(const Json &value)
 {
     if (value.is_string())
-        return QString::fromStdString(value.get_ref<const std::string &>());
+        return utf8_text(value.get_ref<const std::string &>());
     if (value.is_null())
         return {};
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return utf8_text(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 QString json_member_text(const Json &object, const char *key, const QString &fallback)

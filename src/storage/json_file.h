@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "storage/bounded_read.h"
+
 // Every data file of the application is read and written through this module, so they all share
 // one on-disk form: UTF-8, 4-space indent, keys in the order they were added, non-ASCII characters
 // as \uXXXX escapes, the platform's line breaks and no line break after the closing bracket.
@@ -66,11 +68,14 @@ struct FileBytes {
     QByteArray bytes;
     QString error;
 };
-FileBytes read_file_bytes(const QString &path);
+// Only a regular file of at most `limit` bytes is read (see read_regular_file); anything else
+// counts as existing but unreadable, so its caller treats it as a damaged file.
+FileBytes read_file_bytes(const QString &path, qint64 limit = kRecordsFileLimit);
 
-JsonReadResult read_json_file(const QString &path);
+JsonReadResult read_json_file(const QString &path, qint64 limit = kRecordsFileLimit);
 
-// Writes through QSaveFile: a crash or a full disk leaves the old file or the new one, never half.
+// Writes through save_file_atomically: a crash or a full disk leaves the old file or the new one,
+// never half.
 WriteResult write_file_atomically(const QString &path, const QByteArray &bytes);
 // The same for content that lies in pieces, written one after another.
 WriteResult write_file_atomically(const QString &path, std::initializer_list<QByteArrayView> parts);

@@ -1,5 +1,7 @@
 #include "workflow/business_profile_use.h"
 
+#include "storage/bounded_read.h"
+
 BusinessProfile profile_of(const ReceiptForm &form)
 {
     BusinessProfile profile;
@@ -31,7 +33,7 @@ ProfileSaved save_profile(const ReceiptForm &form, const QString &profile_file)
 ProfileLoaded load_profile(const QString &profile_file)
 {
     ProfileLoaded loaded;
-    const JsonReadResult read = read_json_file(profile_file);
+    const JsonReadResult read = read_json_file(profile_file, kSmallFileLimit);
     if (read.status == JsonReadStatus::missing) {
         loaded.missing = true;
         return loaded;

@@ -1,5 +1,6 @@
 #include "workflow/export_history.h"
 
+#include "storage/atomic_file.h"
 #include "storage/history_csv.h"
 #include "storage/json_file.h"
 
@@ -13,7 +14,5 @@ Status export_history_csv(const QString &history_file, const QString &csv_path)
     const Result<QByteArray> csv = history_csv_from_json(history.value);
     if (!csv)
         return Failure { csv.error() };
-    if (const WriteResult written = write_file_atomically(csv_path, *csv); !written.ok())
-        return Failure { written.error };
-    return {};
+    return save_file_atomically(csv_path, *csv);
 }

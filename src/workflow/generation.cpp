@@ -7,8 +7,9 @@
 #include "render/pdf_writer.h"
 #include "render/png_writer.h"
 #include "render/receipt_page.h"
+#include "storage/atomic_file.h"
+#include "storage/bounded_read.h"
 #include "storage/folders.h"
-#include "storage/json_file.h"
 #include "workflow/document_pdf_contents.h"
 #include "workflow/page_from_form.h"
 
@@ -37,8 +38,13 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
     const ReceiptPageData &page, const QDateTime &now, const GenerationPlaces &places,
     PageLogoCache &logos)
 {
+    // A logo that is not a regular file, or too large, counts as one that cannot be read.
+    const BoundedRead logo = page.logo_path.isEmpty()
+        ? BoundedRead {}
+        : read_regular_file(page.logo_path, kLogoFileLimit);
     std::vector<DrawnText> texts; // the PDF's text layer
-    const Canvas canvas = draw_receipt_page(page, logos.logos_for(page.logo_path), &texts);
+    const Canvas canvas = draw_receipt_page(
+        page, logos.logos_for_bytes(logo.read ? logo.bytes : QByteArray()), &texts);
 
     const FolderResult folder = make_dated_receipt_folder(places.output_folder, now);
     if (!folder.ok()) {
@@ -46,20 +52,24 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
         return;
     }
     const OutputPaths paths = free_output_paths(folder.path, now);
-    if (const OutputFileResult png = write_png_rgb(paths.png, canvas.image()); !png.ok()) {
-        outcome.reason = QStringLiteral("The PNG file could not be written: ") + png.error;
+    // Each file is made new, never over an existing one, and the PDF comes from the PNG file as
+    // written, not from the page in memory.
+    const Result<QByteArray> png = encode_png_rgb(canvas.image());
+    const Status png_saved
+        = png ? create_file_exclusively(paths.png, *png) : Failure { png.error() };
+    if (!png_saved) {
+        outcome.reason = QStringLiteral("The PNG file could not be written: ") + png_saved.error();
         return;
     }
     outcome.files.png = paths.png;
-    // Made from the PNG file as written, not from the page in memory.
-    const FileBytes png_bytes = read_file_bytes(paths.png);
-    const Result<QByteArray> pdf_bytes = png_bytes.read
-        ? encode_pdf(png_bytes.bytes, document_pdf_contents(form, page, now, std::move(texts)))
-        : Result<QByteArray>(Failure { png_bytes.error });
-    const OutputFileResult pdf = pdf_bytes ? save_output_file(paths.pdf, *pdf_bytes)
-                                           : OutputFileResult::failure(pdf_bytes.error());
-    if (!pdf.ok()) {
-        outcome.reason = QStringLiteral("The PDF file could not be written: ") + pdf.error
+    const BoundedRead png_file = read_regular_file(paths.png, kRecordsFileLimit);
+    const Result<QByteArray> pdf = png_file.read
+        ? encode_pdf(png_file.bytes, document_pdf_contents(form, page, now, std::move(texts)))
+        : Failure { png_file.error };
+    const Status pdf_saved
+        = pdf ? create_file_exclusively(paths.pdf, *pdf) : Failure { pdf.error() };
+    if (!pdf_saved) {
+        outcome.reason = QStringLiteral("The PDF file could not be written: ") + pdf_saved.error()
             + QStringLiteral("\nThe PNG was saved to:\n") + paths.png;
         return;
     }
@@ -123,7 +133,10 @@ GenerationOutcome generate_document(const ReceiptForm &form, const QDateTime &no
             outcome.kind = *missing;
             return outcome;
         }
-        if (QString problem = unusable_number_problem(form.items); !problem.isEmpty()) {
+        QString problem = unusable_number_problem(form.items);
+        if (problem.isEmpty())
+            problem = unusable_vat_problem(form.totals.vat_percent);
+        if (!problem.isEmpty()) {
             outcome.kind = Kind::unusable_number;
             outcome.reason = std::move(problem);
             return outcome;

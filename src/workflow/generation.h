@@ -9,8 +9,8 @@
 
 #include <optional>
 
-#include "model/document_number.h"
 #include "model/receipt_form.h"
+#include "storage/counter_file.h"
 #include "storage/history.h"
 #include "storage/json_file.h"
 #include "storage/output_names.h"
@@ -31,7 +31,7 @@ struct GenerationOutcome {
         missing_business_name,
         missing_customer_name,
         missing_items,
-        unusable_number, // `reason` names the grid cell
+        unusable_number, // `reason` names the grid cell or the VAT field
         failed, // nothing or only part was written: `reason`, and `files` when some exist
     };
     Kind kind = Kind::failed;

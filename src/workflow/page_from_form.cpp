@@ -86,3 +86,13 @@ QString unusable_number_problem(const std::vector<ItemRow> &grid_rows)
     }
     return {};
 }
+
+QString unusable_vat_problem(const QString &vat_percent)
+{
+    const QString vat = vat_percent.trimmed();
+    if (vat.isEmpty() || std::isfinite(parse_float(vat)))
+        return {};
+    return QStringLiteral("The VAT % (%1) is not a usable number.\nPlease correct it and "
+                          "generate the receipt again.")
+        .arg(vat);
+}

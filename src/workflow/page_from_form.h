@@ -18,3 +18,7 @@ ReceiptPageData page_data_of(const ReceiptForm &form, const QString &document_nu
 // The first grid problem that no page could draw: a rate or amount that reads as infinity or
 // not-a-number, named by the grid row the user sees. Empty when there is none.
 QString unusable_number_problem(const std::vector<ItemRow> &grid_rows);
+
+// The same for the VAT field: a rate that reads as infinity or not-a-number. Empty when usable
+// or empty.
+QString unusable_vat_problem(const QString &vat_percent);

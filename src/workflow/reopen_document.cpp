@@ -3,8 +3,16 @@
 #include <QDir>
 
 #include "render/pdf_writer.h"
+#include "storage/bounded_read.h"
 #include "storage/document_json.h"
-#include "storage/json_file.h"
+
+namespace {
+
+// A generated document's PDF takes a few hundred kilobytes; a far larger file is no document
+// of ours and is refused unread.
+constexpr qint64 kDocumentPdfLimit = 64LL * 1024 * 1024;
+
+} // namespace
 
 Result<ReceiptForm> document_draft_from_pdf(const QByteArray &pdf, const QDate &today)
 {
@@ -22,7 +30,7 @@ Result<ReceiptForm> document_draft_from_pdf(const QByteArray &pdf, const QDate &
 
 Result<ReceiptForm> reopen_document(const QString &pdf_path, const QDate &today)
 {
-    const FileBytes file = read_file_bytes(pdf_path);
+    const BoundedRead file = read_regular_file(pdf_path, kDocumentPdfLimit);
     const QString shown = QDir::toNativeSeparators(pdf_path);
     if (!file.exists)
         return Failure { QStringLiteral("There is no file \"%1\".").arg(shown) };

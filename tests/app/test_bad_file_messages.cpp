@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -18,8 +19,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "../storage/support_deadline.h"
+#include "../storage/support_special_files.h"
 #include "app/receipt_app.h"
-#include "model/document_number.h"
+#include "storage/counter_file.h"
 #include "storage/json_file.h"
 #include "support_fixture.h"
 
@@ -139,7 +142,8 @@ bool said(const ScriptedPrompter &prompter, const QString &title)
 
 QStringList kept_copies(const QString &folder, const QString &stem)
 {
-    return QDir(folder).entryList({ stem + QStringLiteral(".corrupt-*") }, QDir::Files);
+    return QDir(folder).entryList(
+        { stem + QStringLiteral(".corrupt-*") }, QDir::Files | QDir::System);
 }
 
 } // namespace
@@ -150,6 +154,8 @@ class BadFileMessagesTest : public QObject {
 private slots:
     void window_over_a_damaged_file_data();
     void window_over_a_damaged_file();
+    void window_over_a_file_that_is_not_regular_data();
+    void window_over_a_file_that_is_not_regular();
 };
 
 void BadFileMessagesTest::window_over_a_damaged_file_data()
@@ -315,6 +321,92 @@ void BadFileMessagesTest::window_over_a_damaged_file()
     generate();
     if (kind != DataFile::history || !parsed.ok() || parsed.value.is_array())
         QVERIFY2(said(prompter, QStringLiteral("Success")), qPrintable(prompter.last().text));
+}
+
+void BadFileMessagesTest::window_over_a_file_that_is_not_regular_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : special_file_kinds()) {
+        for (const char *file :
+            { "settings", "profile", "customers", "history", "counter", "logo" })
+            QTest::addRow("%s: %s", file, qPrintable(kind)) << QString::fromLatin1(file) << kind;
+    }
+}
+
+// A named pipe, a device or a 1.5 GB file in a data file's place (or chosen as the logo) never
+// freezes or ends the window: a data file behaves as a damaged one, with its message, and a
+// logo as one that cannot be read. What stood there is still there, or kept aside.
+void BadFileMessagesTest::window_over_a_file_that_is_not_regular()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    ScratchDisk disk(1024);
+    if (kind == QLatin1String("link to /dev/zero") && !disk.ready())
+        QSKIP("a private device node needs a tmpfs of its own, which only root can mount");
+    AppFixture fixture;
+    const QString data = fixture.default_data_folder();
+    QVERIFY(QDir().mkpath(data));
+    const QString name = file == QLatin1String("settings") ? QStringLiteral("app_settings.json")
+        : file == QLatin1String("profile")                 ? QStringLiteral("business_profile.json")
+        : file == QLatin1String("customers")               ? QStringLiteral("saved_customers.json")
+        : file == QLatin1String("history")                 ? QStringLiteral("receipt_history.json")
+        : file == QLatin1String("counter")                 ? QStringLiteral("inv_counter.txt")
+                                                           : QStringLiteral("logo.png");
+    const QString path
+        = QDir(file == QLatin1String("logo") ? fixture.work_path() : data).filePath(name);
+    QVERIFY(make_special_file(kind, path, disk));
+
+    HangGuard guard(std::chrono::seconds(60), "the window over a file that is not regular");
+    std::unique_ptr<ReceiptApp> app = fixture.make_app();
+    ScriptedPrompter &prompter = *fixture.prompter;
+    QVERIFY(prompter.messages.empty());
+    app->output_folder = fixture.home_path() + QStringLiteral("/receipts");
+    app->business_name_input->setText(QStringLiteral("Adaeze Fabrics"));
+    app->customer_name_input->setText(QStringLiteral("Chi Obi"));
+    app->items_table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("fabric")));
+    app->invoice_number_input->setText(QStringLiteral("INV-0100"));
+    prompter.clear();
+
+    if (file == QLatin1String("settings")) {
+        QCOMPARE(app->data_folder, data);
+        QCOMPARE(app->current_theme, QStringLiteral("light"));
+    } else if (file == QLatin1String("profile")) {
+        app->load_profile_btn->click();
+        QCOMPARE(prompter.last().title, QStringLiteral("Load Error"));
+        QVERIFY(prompter.last().text.startsWith(QStringLiteral("Could not load profile.\n")));
+    } else if (file == QLatin1String("customers")) {
+        QCOMPARE(app->customer_selector_input->count(), 1);
+        app->save_customer_btn->click();
+        QVERIFY(said(prompter, QStringLiteral("Saved")));
+        QVERIFY(said(prompter, QStringLiteral("Damaged File Kept")));
+        const QStringList kept = kept_copies(data, QStringLiteral("saved_customers"));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(special_file_kind(QDir(data).filePath(kept.front())), kind);
+    } else if (file == QLatin1String("history")) {
+        const bool dialog = run_closing_dialogs([&] { app->history_btn->click(); });
+        QVERIFY(!dialog);
+        QCOMPARE(prompter.last().title, QStringLiteral("History Error"));
+        prompter.clear();
+        app->generate_btn->click();
+        QVERIFY2(said(prompter, QStringLiteral("Success")), qPrintable(prompter.last().text));
+        const QStringList kept = kept_copies(data, QStringLiteral("receipt_history"));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(special_file_kind(QDir(data).filePath(kept.front())), kind);
+    } else if (file == QLatin1String("counter")) {
+        app->invoice_number_input->clear();
+        app->generate_btn->click();
+        QCOMPARE(prompter.last().title, QStringLiteral("Document Number Error"));
+        QVERIFY(app->last_generated_pdf_path.isEmpty());
+    } else {
+        prompter.file_answers.push_back(path);
+        app->upload_logo_btn->click();
+        QVERIFY(app->logo_preview->pixmap().isNull());
+        app->generate_btn->click();
+        QVERIFY2(said(prompter, QStringLiteral("Success")), qPrintable(prompter.last().text));
+    }
+    if (file != QLatin1String("customers") && file != QLatin1String("history"))
+        QCOMPARE(special_file_kind(path), kind);
 }
 
 QTEST_MAIN(BadFileMessagesTest)

@@ -84,7 +84,7 @@ void TestFormBinding::cleared_form_reads_as_empty()
     auto app = f.make_app();
     const ReceiptForm fresh = read_form(*app);
     show_form(*app, every_field_filled(QString()));
-    clear_form_fields(*app);
+    clear_form_fields(*app, f.clock->now().date());
     ReceiptForm cleared = read_form(*app);
     // Clearing leaves the words of the zero total and keeps a few of the business details.
     QCOMPARE(cleared.business.tin, QStringLiteral("TIN-1"));

@@ -282,6 +282,11 @@ void GenerateTest::unusable_numbers_stop_before_writing_data()
     QTest::newRow("amount not a number")
         << 3 << QStringLiteral("nan")
         << QStringLiteral("The amount in row 4 of the item table (nan)");
+    // Column -1 stands for the VAT % field.
+    QTest::newRow("VAT not a number")
+        << -1 << QStringLiteral("nan") << QStringLiteral("The VAT % (nan) is not a usable number");
+    QTest::newRow("VAT infinite") << -1 << QStringLiteral("inf")
+                                  << QStringLiteral("The VAT % (inf) is not a usable number");
 }
 
 void GenerateTest::unusable_numbers_stop_before_writing()
@@ -293,7 +298,12 @@ void GenerateTest::unusable_numbers_stop_before_writing()
     f.fill_valid_form();
     f.app->invoice_number_input->setText(QStringLiteral("INV-0009"));
     f.set_cell(3, 1, QStringLiteral("cloth"));
-    f.set_cell(3, column, text);
+    if (column < 0) {
+        f.set_cell(3, 3, QStringLiteral("5"));
+        f.app->vat_percent_input->setText(text);
+    } else {
+        f.set_cell(3, column, text);
+    }
     f.generate();
     QCOMPARE(f.prompter().messages.size(), std::size_t(1));
     QCOMPARE(f.prompter().last().kind, QStringLiteral("warning"));

@@ -174,7 +174,7 @@ void OutputTest::open_latest_receipt_folder()
 void OutputTest::archive_needs_yes()
 {
     OutputFixture f;
-    put(f.at(QStringLiteral("2024/12-Dec/receipt_1.pdf")));
+    put(f.at(QStringLiteral("2024/12-Dec/receipt_20241201_120000.pdf")));
     f.prompter().question_answers.push_back(false);
 
     f.app->archive_old_receipts_btn->click();
@@ -185,18 +185,21 @@ void OutputTest::archive_needs_yes()
     QCOMPARE(f.prompter().last().text,
         QStringLiteral(
             "Move all old receipt PDF/PNG files outside the current month folder into Archive?"));
-    QVERIFY(QFileInfo::exists(f.at(QStringLiteral("2024/12-Dec/receipt_1.pdf"))));
+    QVERIFY(QFileInfo::exists(f.at(QStringLiteral("2024/12-Dec/receipt_20241201_120000.pdf"))));
     QVERIFY(!QFileInfo::exists(f.at(QStringLiteral("Archive"))));
 }
 
 void OutputTest::archive_moves_and_reports()
 {
     OutputFixture f;
-    put(f.at(QStringLiteral("2024/12-Dec/receipt_1.pdf")));
-    put(f.at(QStringLiteral("2024/12-Dec/receipt_1.PNG")));
+    put(f.at(QStringLiteral("2024/12-Dec/receipt_20241201_120000.pdf")));
+    put(f.at(QStringLiteral("2024/12-Dec/receipt_20241201_120000.PNG")));
     put(f.at(QStringLiteral("2024/12-Dec/photo.jpg")));
+    // The user's own documents beside them are not the program's to move.
+    put(f.at(QStringLiteral("2024/12-Dec/tax return.pdf")));
+    put(f.at(QStringLiteral("2024/12-Dec/holiday.PNG")));
     put(f.at(QStringLiteral("Archives/kept.pdf")));
-    put(f.at(QStringLiteral("Archive/2024/12-Dec/receipt_1.pdf")));
+    put(f.at(QStringLiteral("Archive/2024/12-Dec/receipt_20241201_120000.pdf")));
     f.prompter().question_answers = { true, true };
 
     f.app->archive_old_receipts_btn->click();
@@ -206,9 +209,12 @@ void OutputTest::archive_moves_and_reports()
     QCOMPARE(f.prompter().last().text,
         QStringLiteral("2 old receipt file(s) moved to Archive successfully."));
     QVERIFY(QFileInfo::exists(
-        f.at(QStringLiteral("Archive/2024/12-Dec/receipt_1_20250131_174502.pdf"))));
-    QVERIFY(QFileInfo::exists(f.at(QStringLiteral("Archive/2024/12-Dec/receipt_1.PNG"))));
+        f.at(QStringLiteral("Archive/2024/12-Dec/receipt_20241201_120000_20250131_174502.pdf"))));
+    QVERIFY(
+        QFileInfo::exists(f.at(QStringLiteral("Archive/2024/12-Dec/receipt_20241201_120000.PNG"))));
     QVERIFY(QFileInfo::exists(f.at(QStringLiteral("2024/12-Dec/photo.jpg"))));
+    QVERIFY(QFileInfo::exists(f.at(QStringLiteral("2024/12-Dec/tax return.pdf"))));
+    QVERIFY(QFileInfo::exists(f.at(QStringLiteral("2024/12-Dec/holiday.PNG"))));
     QVERIFY(QFileInfo::exists(f.at(QStringLiteral("Archives/kept.pdf"))));
     // The month of the fixed clock got its folder, even with nothing made in it.
     QVERIFY(QFileInfo(f.at(QStringLiteral("2025/01-Jan"))).isDir());
@@ -222,7 +228,7 @@ void OutputTest::archive_moves_and_reports()
 void OutputTest::archive_failure_is_reported()
 {
     OutputFixture f;
-    put(f.at(QStringLiteral("2024/12-Dec/receipt_1.pdf")));
+    put(f.at(QStringLiteral("2024/12-Dec/receipt_20241201_120000.pdf")));
     put(f.at(QStringLiteral("Archive/2024"))); // a file where the archive needs a folder
     f.prompter().question_answers.push_back(true);
 
@@ -234,7 +240,7 @@ void OutputTest::archive_failure_is_reported()
     QVERIFY2(
         text.startsWith(QStringLiteral("Could not archive old receipts.\n\n")), qPrintable(text));
     QVERIFY(text.size() > 34);
-    QVERIFY(QFileInfo::exists(f.at(QStringLiteral("2024/12-Dec/receipt_1.pdf"))));
+    QVERIFY(QFileInfo::exists(f.at(QStringLiteral("2024/12-Dec/receipt_20241201_120000.pdf"))));
 }
 
 void OutputTest::handoff_checks_in_order_data()

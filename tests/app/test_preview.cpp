@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <malloc.h> // mallopt, to make left-over memory visible
+
 #include "app/receipt_app.h"
 #include "support_fixture.h"
 
@@ -43,6 +45,8 @@ private slots:
     void cancelled_choice_keeps_logo();
     void card_keeps_decoded_logo_until_file_changes();
     void unreadable_logo_leaves_both_places_empty();
+    void cut_off_logo_shows_no_left_over_memory_data();
+    void cut_off_logo_shows_no_left_over_memory();
 };
 
 void PreviewTest::card_texts_data()
@@ -253,6 +257,48 @@ void PreviewTest::unreadable_logo_leaves_both_places_empty()
     QVERIFY(app->preview_logo->text().isEmpty());
     QVERIFY(app->preview_logo->pixmap().isNull());
     QVERIFY(fixture.prompter->messages.empty());
+}
+
+void PreviewTest::cut_off_logo_shows_no_left_over_memory_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("lacking_from"); // share of the width from which the file has nothing
+    // 1024 x 2 announced, 8 pixels held; 583 x 2 announced top-down, 21 pixels held.
+    QTest::newRow("bottom-up BMP") << QStringLiteral("truncated_logo.bmp") << 8.0 / 1024;
+    QTest::newRow("top-down BMP") << QStringLiteral("truncated_top_down_logo.bmp") << 21.0 / 583;
+}
+
+// The logo box and the card decode as the page does: what a cut-off file lacks shows as cleared
+// pixels, never as whatever the memory held. New memory is filled with a pattern so that left-over
+// memory cannot pass for cleared memory.
+void PreviewTest::cut_off_logo_shows_no_left_over_memory()
+{
+    QFETCH(QString, file);
+    QFETCH(double, lacking_from);
+    AppFixture fixture;
+    auto app = fixture.make_app();
+    fixture.prompter->file_answers.push_back(
+        QStringLiteral(LEDGERINE_SOURCE_DIR "/tests/render/data/") + file);
+#if defined(__GLIBC__)
+    mallopt(M_PERTURB, 0x55);
+#endif
+    app->upload_logo_btn->click();
+#if defined(__GLIBC__)
+    mallopt(M_PERTURB, 0);
+#endif
+    for (const QLabel *label : { app->logo_preview, app->preview_logo }) {
+        const QImage shown = label->pixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
+        QVERIFY(!shown.isNull());
+        // Scaling blends a few columns next to the pixels the file holds.
+        const int first_clear = static_cast<int>(lacking_from * shown.width()) + 3;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = first_clear; x < shown.width(); ++x) {
+                const uchar *p = shown.constScanLine(y) + 4 * x;
+                QVERIFY2(p[0] == 0 && p[1] == 0 && p[2] == 0,
+                    qPrintable(QStringLiteral("pixel %1,%2 shows left-over memory").arg(x).arg(y)));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(PreviewTest)

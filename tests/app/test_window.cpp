@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -34,6 +36,8 @@ private slots:
     void splash_scaling();
     void splash_bar_cycle();
     void unwritable_folder_is_reported_once();
+    void pasted_rich_text_becomes_plain_data();
+    void pasted_rich_text_becomes_plain();
 };
 
 void WindowTest::first_showing_state()
@@ -258,6 +262,36 @@ void WindowTest::unwritable_folder_is_reported_once()
     QCOMPARE(app->startup_folder_problems.size(), 1);
     QVERIFY(
         app->startup_folder_problems.first().contains(QStringLiteral("is a file, not a folder")));
+}
+
+void WindowTest::pasted_rich_text_becomes_plain_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Amount in Words") << QStringLiteral("amount_words_input");
+    QTest::newRow("Receipt Notes / Terms") << QStringLiteral("receipt_notes_input");
+}
+
+// Pasted HTML is never parsed: a picture in it (here one that does not exist; a pipe or
+// /dev/zero would hang or exhaust memory) is neither loaded nor left behind as U+FFFC.
+void WindowTest::pasted_rich_text_becomes_plain()
+{
+    QFETCH(QString, field);
+    AppFixture fixture;
+    auto app = fixture.make_app();
+    QTextEdit *edit = field == QLatin1String("amount_words_input") ? app->amount_words_input
+                                                                   : app->receipt_notes_input;
+    edit->clear();
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<b>Paid</b> in full<img src=\"file://") + fixture.work_path()
+        + QStringLiteral("/missing.png\">"));
+    mime->setText(QStringLiteral("Paid in full"));
+    QApplication::clipboard()->setMimeData(mime);
+    edit->setFocus();
+    edit->paste();
+    QCOMPARE(edit->toPlainText(), QStringLiteral("Paid in full"));
+    QVERIFY(!edit->toPlainText().contains(QChar(0xFFFC)));
+    QVERIFY(!edit->toHtml().contains(QStringLiteral("<img")));
+    QVERIFY(!edit->toHtml().contains(QStringLiteral("font-weight:700")));
 }
 
 QTEST_MAIN(WindowTest)

@@ -7,6 +7,8 @@ QString u8(const char *text)
 {
     return QString::fromUtf8(text);
 }
+// A U+FEFF the user typed, which QString::fromUtf8 would drop at the start of a text.
+const QChar kFeff(0xFEFF);
 } // namespace
 
 class TestCasing : public QObject {
@@ -52,6 +54,11 @@ void TestCasing::name_casing_data()
         << u8("\U0001D400bc x\U00010428\U00010428") << u8("\U0001D400bc X\U00010428\U00010428");
     QTest::newRow("deseret capitals") << u8("\U00010428\U00010428") << u8("\U00010400\U00010428");
     QTest::newRow("digraph letter") << u8("ǆemal") << u8("ǅemal");
+    // A letter after a letter is lower case, also where its lower case is two characters.
+    QTest::newRow("dotted capital I") << u8("KİLİÇ") << u8("Ki\u0307li\u0307ç");
+    QTest::newRow("dotted capital I last") << u8("Fİ") << u8("Fi\u0307");
+    QTest::newRow("dotted capital I first") << u8("İzmir") << u8("İzmir");
+    QTest::newRow("leading U+FEFF") << kFeff + u8("ada okafor") << kFeff + u8("Ada Okafor");
     QTest::newRow("blanks only") << "   "
                                  << "";
     QTest::newRow("empty") << ""
@@ -104,6 +111,9 @@ void TestCasing::item_casing_data()
     QTest::newRow("caseless with capitals") << u8("大A") << u8("大A");
     QTest::newRow("outside the basic plane")
         << u8("\U00010428\U00010428 x") << u8("\U00010400\U00010428 X");
+    QTest::newRow("dotted capital I") << u8("KİLİMLER") << u8("Ki\u0307li\u0307mler");
+    QTest::newRow("short with dotted capital I") << u8("KİLİM") << u8("KİLİM");
+    QTest::newRow("leading U+FEFF") << kFeff + u8("5kg rice") << kFeff + u8("5KG Rice");
     QTest::newRow("signs only") << "- & /"
                                 << "- & /";
     QTest::newRow("blanks only") << " \t "

@@ -95,6 +95,8 @@ class TestLogoOps : public QObject {
     Q_OBJECT
 
 private slots:
+    void portable_kernels_give_the_same_picture_data();
+    void portable_kernels_give_the_same_picture();
     void fitted_size_data();
     void fitted_size();
     void fit_scales_a_copy();
@@ -415,6 +417,40 @@ void TestLogoOps::load_clears_what_a_cut_off_file_lacks()
     }
     // Decoding again gives the very same picture: nothing in it depends on memory left behind.
     QCOMPARE(*load_logo_image(QStringLiteral(LEDGERINE_TEST_DATA_DIR "/") + file), *loaded);
+}
+
+void TestLogoOps::portable_kernels_give_the_same_picture_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("box");
+    QTest::newRow("small reduction") << QSize(300, 200) << QSize(210, 130);
+    QTest::newRow("block reduction") << QSize(1000, 1000) << QSize(135, 95);
+    QTest::newRow("odd widths") << QSize(997, 13) << QSize(350, 250);
+    QTest::newRow("narrow and tall") << QSize(3, 901) << QSize(210, 130);
+    QTest::newRow("already fits") << QSize(100, 60) << QSize(210, 130);
+}
+
+// Processors without SSE2 run the plain kernels; both give the very same picture, with every
+// kind of alpha (none, partial, full) in the source.
+void TestLogoOps::portable_kernels_give_the_same_picture()
+{
+    QFETCH(QSize, source);
+    QFETCH(QSize, box);
+    QImage image(source, QImage::Format_RGBA8888);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *p = image.scanLine(y);
+        for (int x = 0; x < 4 * image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            p[x] = static_cast<uchar>(state >> 24);
+        }
+        for (int x = 0; x < image.width(); x += 3)
+            p[4 * x + 3] = x % 2 ? 0 : 255;
+    }
+    const QImage fast = fit_logo(image, box.width(), box.height());
+    const QImage portable = fit_logo_portable(image, box.width(), box.height());
+    QCOMPARE(portable.size(), fast.size());
+    QCOMPARE(portable, fast);
 }
 
 QTEST_APPLESS_MAIN(TestLogoOps)

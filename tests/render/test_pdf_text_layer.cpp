@@ -169,12 +169,8 @@ QByteArray run(const QString &program, const QStringList &arguments, int *exit_c
 
 QByteArray png_bytes_of(const Canvas &page)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("page.png"));
-    if (!write_png_rgb(path, page.image()).ok())
-        return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const Result<QByteArray> png = encode_png_rgb(page.image());
+    return png ? *png : QByteArray();
 }
 
 struct MadePdf {

@@ -20,9 +20,11 @@
 #include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "render/pdf_writer.h"
 #include "render/png_writer.h"
+#include "storage/atomic_file.h"
 
 namespace {
 
@@ -176,16 +178,37 @@ bool write_file(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// Saves encoded bytes through the program's own writer, as generation does.
+OutputFileResult save_encoded(const QString &path, const Result<QByteArray> &bytes)
+{
+    if (!bytes)
+        return OutputFileResult::failure(bytes.error());
+    const Status saved = save_file_atomically(path, *bytes);
+    return saved ? OutputFileResult {} : OutputFileResult::failure(saved.error());
+}
+
 // The PDF made from a PNG file as written, saved beside it the way the window does.
 OutputFileResult save_image_as_pdf(const QString &png_path, const QString &pdf_path)
 {
     QFile file(png_path);
     if (!file.open(QIODevice::ReadOnly))
         return OutputFileResult::failure(file.errorString());
-    const Result<QByteArray> pdf = encode_pdf(file.readAll());
-    if (!pdf)
-        return OutputFileResult::failure(pdf.error());
-    return save_output_file(pdf_path, *pdf);
+    return save_encoded(pdf_path, encode_pdf(file.readAll()));
+}
+
+// Encodes and saves, as the window does.
+template <typename Pixels> OutputFileResult write_png_rgb(const QString &path, const Pixels &pixels)
+{
+    return save_encoded(path, encode_png_rgb(pixels));
+}
+
+// The filter byte that starts each row of an inflated PNG stream.
+std::vector<int> row_filters(const QByteArray &inflated, qsizetype row_bytes)
+{
+    std::vector<int> filters;
+    for (qsizetype at = 0; at < inflated.size(); at += row_bytes)
+        filters.push_back(static_cast<uchar>(inflated[at]));
+    return filters;
 }
 
 // The one page's single image as the PDF holds it.
@@ -241,6 +264,7 @@ private slots:
     void png_holds_every_pixel_order_data();
     void png_holds_every_pixel_order();
     void png_write_failures_are_reported();
+    void png_filters_each_row_by_its_content();
     void pdf_holds_the_png_as_one_full_page();
     void pdf_undoes_every_png_filter();
     void pdf_refuses_unusable_images_data();
@@ -303,8 +327,8 @@ void TestPngPdf::png_holds_every_pixel_order_data()
         // Up to three pixels: rows too short for the word-at-a-time path, or just long enough.
         for (int width : { 1, 2, 3, 37 })
             QTest::addRow("%s, %d wide", name, width) << int(order) << width << 7;
-        // Over a megabyte of rows: several bands, compressed apart and joined into one stream.
-        QTest::addRow("%s, in bands", name) << int(order) << 301 << 1200;
+        // Over a megabyte of rows: many steps of filtering and deflating into one stream.
+        QTest::addRow("%s, in steps", name) << int(order) << 301 << 1200;
     }
 }
 
@@ -382,6 +406,28 @@ void TestPngPdf::png_write_failures_are_reported()
             && refused.error.size() > 35,
         qPrintable(refused.error));
     QCOMPARE(read_file(existing), QByteArray("earlier"));
+}
+
+void TestPngPdf::png_filters_each_row_by_its_content()
+{
+    // Rows that repeat the one above suit Up; a flat row or a smooth ramp along the row, below a
+    // different row or none, suits Sub.
+    QImage image(300, 6, QImage::Format_RGB888);
+    image.fill(QColor(250, 250, 250));
+    for (int x = 0; x < image.width(); ++x) {
+        image.setPixelColor(x, 3, QColor(x % 256, (2 * x) % 256, 40));
+        image.setPixelColor(x, 4, QColor((x + 9) % 256, (2 * x + 9) % 256, 50));
+    }
+    const Result<QByteArray> first = encode_png_rgb(image);
+    QVERIFY2(first.ok(), qPrintable(first.error()));
+    const Result<QByteArray> again = encode_png_rgb(image);
+    QVERIFY(again.ok());
+    QCOMPARE(*again, *first); // the same pixels always give the same file
+
+    const QByteArray inflated = inflate_all(png_idat(*first).toStdString());
+    const std::vector<int> filters = row_filters(inflated, 300 * 3 + 1);
+    QCOMPARE(filters, (std::vector<int> { 1, 2, 2, 1, 1, 1 }));
+    QCOMPARE(QImage::fromData(*first).convertToFormat(QImage::Format_RGB888), image);
 }
 
 void TestPngPdf::pdf_holds_the_png_as_one_full_page()

@@ -17,6 +17,7 @@ private slots:
     void unusable_base_address_gives_no_link_data();
     void unusable_base_address_gives_no_link();
     void support_link_has_no_text();
+    void form_handoff_link_uses_trimmed_fields();
 };
 
 void TestClickToChat::percent_encoding_data()
@@ -167,6 +168,21 @@ void TestClickToChat::support_link_has_no_text()
     QVERIFY(link->path().endsWith(QLatin1Char('/') + number));
     QVERIFY(!link->path().contains(QLatin1String("//")));
     QCOMPARE(link->host(), QUrl(click_to_chat_base_address()).host());
+}
+
+void TestClickToChat::form_handoff_link_uses_trimmed_fields()
+{
+    ReceiptForm form;
+    form.customer = { QStringLiteral("  Mary "), QStringLiteral(" 08031234567 ") };
+    form.header = { QStringLiteral(" Receipt "), QStringLiteral(" REC-0007 "), {} };
+    form.business.business_name = QStringLiteral("\tAde Stores ");
+    const std::optional<QUrl> link = document_handoff_link(form);
+    QVERIFY(link.has_value());
+    QVERIFY(link->path().endsWith(QStringLiteral("/2348031234567")));
+    const QString text = link->query(QUrl::FullyDecoded).mid(QStringLiteral("text=").size());
+    QCOMPARE(text,
+        QStringLiteral("Hello Mary,\n\nYour Receipt is ready.\nDocument No: REC-0007\n\n"
+                       "Thank you for your patronage.\n- Ade Stores"));
 }
 
 QTEST_GUILESS_MAIN(TestClickToChat)

@@ -59,14 +59,23 @@ void TestArchive::walk_moves_old_receipts_only()
     OutputTree tree;
     QVERIFY(tree.dir.isValid());
     const QStringList moving = {
-        QStringLiteral("2024/12-Dec/receipt_a.png"),
-        QStringLiteral("2024/12-Dec/receipt_a.pdf"),
-        QStringLiteral("2024/11-Nov/shot.Png"),
-        QStringLiteral("top.PDF"),
-        QStringLiteral("2025/01-Jan/extra/inner.PDF"),
-        QStringLiteral("2024/12-Dec/.hidden.pdf"),
+        QStringLiteral("2024/12-Dec/receipt_20241201_090000.png"),
+        QStringLiteral("2024/12-Dec/receipt_20241201_090000.pdf"),
+        QStringLiteral("2024/11-Nov/receipt_20241130_235959_2.Png"),
+        QStringLiteral("receipt_20240101_000000.PDF"),
+        QStringLiteral("2025/01-Jan/extra/receipt_20250102_101010.PDF"),
     };
+    // Only the names the program gives its documents move; the user's own files stay.
     const QStringList staying = {
+        QStringLiteral("2024/12-Dec/.hidden.pdf"),
+        QStringLiteral("2024/12-Dec/tax return 2024.pdf"),
+        QStringLiteral("2024/12-Dec/holiday.Png"),
+        QStringLiteral("2024/12-Dec/receipt_a.png"),
+        QStringLiteral("2024/12-Dec/receipt_20241201_0900.png"),
+        QStringLiteral("2024/12-Dec/receipt_20241201_090000_.pdf"),
+        QStringLiteral("2024/12-Dec/receipt_20241201_090000_x.pdf"),
+        QStringLiteral("2024/12-Dec/Receipt_20241201_090000.pdf"),
+        QStringLiteral("2024/12-Dec/receipt_20241201_090000.pdf.txt"),
         QStringLiteral("2024/12-Dec/notes.txt"),
         QStringLiteral("2024/12-Dec/photo.jpg"),
         QStringLiteral("2024/12-Dec/noext"),
@@ -75,9 +84,9 @@ void TestArchive::walk_moves_old_receipts_only()
         QStringLiteral("Archive/old.pdf"),
         QStringLiteral("Archives/x.pdf"),
         QStringLiteral("Archive old/y.png"),
-        QStringLiteral("Archive/2024/12-Dec/receipt_a.png"),
-        QStringLiteral("Archive/2024/12-Dec/receipt_a.pdf"),
-        QStringLiteral("Archive/2024/12-Dec/receipt_a_20250131_174502.pdf"),
+        QStringLiteral("Archive/2024/12-Dec/receipt_20241201_090000.png"),
+        QStringLiteral("Archive/2024/12-Dec/receipt_20241201_090000.pdf"),
+        QStringLiteral("Archive/2024/12-Dec/receipt_20241201_090000_20250131_174502.pdf"),
     };
     for (const QString &f : moving + staying)
         put(tree.at(f), f.toUtf8());
@@ -87,16 +96,16 @@ void TestArchive::walk_moves_old_receipts_only()
     QCOMPARE(outcome.moved_count(), moving.size());
 
     const QMap<QString, QString> expected = {
-        { QStringLiteral("2024/12-Dec/receipt_a.png"),
-            QStringLiteral("Archive/2024/12-Dec/receipt_a_20250131_174502.png") },
-        { QStringLiteral("2024/12-Dec/receipt_a.pdf"),
-            QStringLiteral("Archive/2024/12-Dec/receipt_a_20250131_174502_1.pdf") },
-        { QStringLiteral("2024/12-Dec/.hidden.pdf"),
-            QStringLiteral("Archive/2024/12-Dec/.hidden.pdf") },
-        { QStringLiteral("2024/11-Nov/shot.Png"), QStringLiteral("Archive/2024/11-Nov/shot.Png") },
-        { QStringLiteral("top.PDF"), QStringLiteral("Archive/top.PDF") },
-        { QStringLiteral("2025/01-Jan/extra/inner.PDF"),
-            QStringLiteral("Archive/2025/01-Jan/extra/inner.PDF") },
+        { QStringLiteral("2024/12-Dec/receipt_20241201_090000.png"),
+            QStringLiteral("Archive/2024/12-Dec/receipt_20241201_090000_20250131_174502.png") },
+        { QStringLiteral("2024/12-Dec/receipt_20241201_090000.pdf"),
+            QStringLiteral("Archive/2024/12-Dec/receipt_20241201_090000_20250131_174502_1.pdf") },
+        { QStringLiteral("2024/11-Nov/receipt_20241130_235959_2.Png"),
+            QStringLiteral("Archive/2024/11-Nov/receipt_20241130_235959_2.Png") },
+        { QStringLiteral("receipt_20240101_000000.PDF"),
+            QStringLiteral("Archive/receipt_20240101_000000.PDF") },
+        { QStringLiteral("2025/01-Jan/extra/receipt_20250102_101010.PDF"),
+            QStringLiteral("Archive/2025/01-Jan/extra/receipt_20250102_101010.PDF") },
     };
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         QVERIFY2(!QFileInfo::exists(tree.at(it.key())), qPrintable(it.key()));
@@ -111,8 +120,8 @@ void TestArchive::walk_moves_old_receipts_only()
     // Emptied month folders stay where they were.
     QVERIFY(QFileInfo(tree.at(QStringLiteral("2024/11-Nov"))).isDir());
     // The walk visits each folder before the folders inside it.
-    QCOMPARE(
-        QDir(tree.out).relativeFilePath(outcome.moved.front().from), QStringLiteral("top.PDF"));
+    QCOMPARE(QDir(tree.out).relativeFilePath(outcome.moved.front().from),
+        QStringLiteral("receipt_20240101_000000.PDF"));
 }
 
 void TestArchive::clash_names_data()
@@ -149,9 +158,9 @@ void TestArchive::nothing_old_moves_nothing()
 void TestArchive::failed_move_stops_the_walk()
 {
     OutputTree tree;
-    put(tree.at(QStringLiteral("2022/01-Jan/first.pdf")));
-    put(tree.at(QStringLiteral("2023/05-May/blocked.pdf")));
-    put(tree.at(QStringLiteral("2024/02-Feb/later.pdf")));
+    put(tree.at(QStringLiteral("2022/01-Jan/receipt_20220101_000000.pdf")));
+    put(tree.at(QStringLiteral("2023/05-May/receipt_20230501_000000.pdf")));
+    put(tree.at(QStringLiteral("2024/02-Feb/receipt_20240201_000000.pdf")));
     // A file where the archive needs a folder: the move into it cannot happen.
     put(tree.at(QStringLiteral("Archive/2023")));
 
@@ -159,9 +168,10 @@ void TestArchive::failed_move_stops_the_walk()
     QVERIFY(!outcome.ok());
     QVERIFY2(outcome.error.contains(QStringLiteral("2023")), qPrintable(outcome.error));
     QCOMPARE(outcome.moved_count(), 1);
-    QVERIFY(QFileInfo::exists(tree.at(QStringLiteral("Archive/2022/01-Jan/first.pdf"))));
-    QVERIFY(QFileInfo::exists(tree.at(QStringLiteral("2023/05-May/blocked.pdf"))));
-    QVERIFY(QFileInfo::exists(tree.at(QStringLiteral("2024/02-Feb/later.pdf"))));
+    QVERIFY(QFileInfo::exists(
+        tree.at(QStringLiteral("Archive/2022/01-Jan/receipt_20220101_000000.pdf"))));
+    QVERIFY(QFileInfo::exists(tree.at(QStringLiteral("2023/05-May/receipt_20230501_000000.pdf"))));
+    QVERIFY(QFileInfo::exists(tree.at(QStringLiteral("2024/02-Feb/receipt_20240201_000000.pdf"))));
 }
 
 void TestArchive::symbolic_links_are_not_followed()
@@ -172,21 +182,21 @@ void TestArchive::symbolic_links_are_not_followed()
     QDir().mkpath(tree.out);
     if (!QFile::link(elsewhere.path(), tree.at(QStringLiteral("linked_folder"))))
         QSKIP("symbolic links are not available here");
-    QVERIFY(QFile::link(
-        elsewhere.filePath(QStringLiteral("outside.pdf")), tree.at(QStringLiteral("link.pdf"))));
+    QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("outside.pdf")),
+        tree.at(QStringLiteral("receipt_20240101_000001.pdf"))));
     const ArchiveOutcome kept = tree.run();
     QVERIFY(kept.ok());
     QCOMPARE(kept.moved_count(), 0);
     QVERIFY(QFileInfo::exists(elsewhere.filePath(QStringLiteral("outside.pdf"))));
-    QVERIFY(QFileInfo(tree.at(QStringLiteral("link.pdf"))).isSymLink());
+    QVERIFY(QFileInfo(tree.at(QStringLiteral("receipt_20240101_000001.pdf"))).isSymLink());
 
     // A link inside the archive must not carry receipts out of it.
     QTemporaryDir target;
     QVERIFY(QFile::link(target.path(), tree.at(QStringLiteral("Archive/2024"))));
-    put(tree.at(QStringLiteral("2024/03-Mar/r.pdf")));
+    put(tree.at(QStringLiteral("2024/03-Mar/receipt_20240301_000000.pdf")));
     const ArchiveOutcome refused = tree.run();
     QVERIFY(!refused.ok());
-    QVERIFY(QFileInfo::exists(tree.at(QStringLiteral("2024/03-Mar/r.pdf"))));
+    QVERIFY(QFileInfo::exists(tree.at(QStringLiteral("2024/03-Mar/receipt_20240301_000000.pdf"))));
     QVERIFY(QDir(target.path()).isEmpty());
 }
 

@@ -9,13 +9,15 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "model/document_number.h"
 #include "storage/app_settings.h"
 #include "storage/business_profile.h"
+#include "storage/counter_file.h"
 #include "storage/customers.h"
 #include "storage/folders.h"
 #include "storage/history.h"
 #include "storage/json_file.h"
+#include "support_deadline.h"
+#include "support_special_files.h"
 #include "support_storage_files.h"
 
 using storage_files::bytes_of;
@@ -141,6 +143,8 @@ private slots:
     void counters_data();
     void counters();
     void big_counter();
+    void not_regular_files_data();
+    void not_regular_files();
 };
 
 void TestBadFiles::settings_data()
@@ -430,6 +434,75 @@ void TestBadFiles::big_counter()
     QVERIFY(drawn.ok());
     QCOMPARE(drawn.number.size(), kBig + 4);
     QCOMPARE(bytes_of(path), '1' + QByteArray(kBig, '0'));
+}
+
+void TestBadFiles::not_regular_files_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : special_file_kinds()) {
+        for (const char *file : { "settings", "profile", "customers", "history", "counter" })
+            QTest::addRow("%s: %s", file, qPrintable(kind)) << QString::fromLatin1(file) << kind;
+    }
+}
+
+// A pipe, a device or a huge file where a data file should be is never waited on and never read
+// whole: it counts as a damaged file. Lists are kept aside before a new file takes the name;
+// settings, profile and counters are only read, and stay as they are.
+void TestBadFiles::not_regular_files()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    ScratchDisk disk(1024);
+    QTemporaryDir dir;
+    const bool on_disk = kind == QLatin1String("link to /dev/zero");
+    if (on_disk && !disk.ready())
+        QSKIP("a private device node needs a tmpfs of its own, which only root can mount");
+    const QString folder = on_disk ? disk.path() : dir.path();
+    const QString name = file == QLatin1String("settings") ? kSettingsFileName
+        : file == QLatin1String("profile")                 ? kProfileFileName
+        : file == QLatin1String("customers")               ? kCustomersFileName
+        : file == QLatin1String("history")                 ? kHistoryFileName
+                                           : counter_file_name(QStringLiteral("INV"));
+    const QString path = QDir(folder).filePath(name);
+    QVERIFY(make_special_file(kind, path, disk));
+
+    bool checked = false;
+    const bool finished = finishes_within(std::chrono::seconds(20), [&] {
+        if (file == QLatin1String("settings")) {
+            const AppSettings defaults { QDir(folder).filePath(QStringLiteral("output")), folder,
+                QStringLiteral("light") };
+            checked
+                = load_app_settings(QDir(folder).filePath(QStringLiteral("boot.json")), defaults)
+                == defaults;
+        } else if (file == QLatin1String("profile")) {
+            const JsonReadResult read = read_json_file(path, kSmallFileLimit);
+            checked = read.status == JsonReadStatus::unreadable && !read.error.isEmpty();
+        } else if (file == QLatin1String("customers")) {
+            const CustomersRead before = read_customers(path);
+            CustomerList records = before.records;
+            save_customer_into(records, QStringLiteral("Chi"), QStringLiteral("0803"));
+            const CustomersSaved saved = replace_customers_file(path, before, records, kNow);
+            checked = before.damaged() && saved.ok() && !saved.kept.path.isEmpty()
+                && special_file_kind(saved.kept.path) == kind
+                && read_customers(path).records.size() == 1;
+        } else if (file == QLatin1String("history")) {
+            const HistoryText view = read_history_text(path);
+            const HistoryAppended appended
+                = append_history_record(path, record_for(QStringLiteral("INV-0002")), kNow);
+            checked = view.status == HistoryText::Status::failed && appended.ok()
+                && !appended.kept.path.isEmpty() && special_file_kind(appended.kept.path) == kind
+                && read_history_text(path).status == HistoryText::Status::ok;
+        } else {
+            const DocumentNumberResult drawn
+                = draw_next_document_number(folder, QStringLiteral("Invoice"));
+            checked = !drawn.ok() && drawn.error->kind == CounterError::Kind::CannotRead;
+        }
+    });
+    QVERIFY2(finished, "the read waited on the file or read it without end");
+    QVERIFY(checked);
+    if (file != QLatin1String("customers") && file != QLatin1String("history"))
+        QCOMPARE(special_file_kind(path), kind);
 }
 
 QTEST_GUILESS_MAIN(TestBadFiles)

@@ -21,8 +21,8 @@
 #include <map>
 #include <optional>
 
-#include "model/document_number.h"
 #include "storage/business_profile.h"
+#include "storage/counter_file.h"
 #include "storage/customers.h"
 #include "storage/history.h"
 #include "storage/json_file.h"

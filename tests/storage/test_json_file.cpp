@@ -179,6 +179,14 @@ void TestJsonFile::values_read_as_text_data()
     QTest::newRow("true") << QByteArray("true") << QStringLiteral("true");
     QTest::newRow("null") << QByteArray("null") << QString();
     QTest::newRow("list") << QByteArray("[1, \"a\"]") << QStringLiteral("[1,\"a\"]");
+    // A U+FEFF that starts a text is the user's character, not a byte order mark.
+    QTest::newRow("leading U+FEFF escaped")
+        << QByteArray("\"\\ufeffAda\"") << QString(QChar(0xFEFF)) + QStringLiteral("Ada");
+    QTest::newRow("leading U+FEFF raw after the file's mark") << QByteArray(
+        "\xEF\xBB\xBF\"\xEF\xBB\xBF"
+        "Ada\"") << QString(QChar(0xFEFF)) + QStringLiteral("Ada");
+    QTest::newRow("U+FEFF in a list") << QByteArray(
+        "[\"\\ufeff\"]") << QStringLiteral("[\"") + QChar(0xFEFF) + QStringLiteral("\"]");
 }
 
 void TestJsonFile::values_read_as_text()

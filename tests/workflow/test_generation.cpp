@@ -174,6 +174,17 @@ void TestGeneration::unusable_number_names_the_grid_row()
         QStringLiteral("The rate in row 5 of the item table (1e999) is not a usable number.\n"
                        "Please correct it and generate the receipt again."));
     QVERIFY(!QFileInfo::exists(p.places.output_folder));
+
+    // The grid is checked first; a usable grid leaves the VAT rate to be checked.
+    form.totals.vat_percent = QStringLiteral(" nan ");
+    QVERIFY(p.generate(form).reason.startsWith(QStringLiteral("The rate in row 5")));
+    form.items[4] = {};
+    const GenerationOutcome vat = p.generate(form);
+    QCOMPARE(vat.kind, GenerationOutcome::Kind::unusable_number);
+    QCOMPARE(vat.reason,
+        QStringLiteral("The VAT % (nan) is not a usable number.\nPlease correct it and generate "
+                       "the receipt again."));
+    QVERIFY(!QFileInfo::exists(p.places.output_folder));
 }
 
 void TestGeneration::counter_that_is_not_a_number_stops_before_the_checks()

@@ -1,0 +1,87 @@
+// "Generate Receipt" with a real data folder: the whole command with 10,000 records of history
+// (which it extends, as a user's does), and the steps that the page benchmarks do not show:
+// the document counter, the history append and the closing message. The page, PNG and PDF
+// steps are in bench_render_page. Message boxes are test doubles.
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QLineEdit>
+
+#include "app/receipt_app.h"
+#include "storage/counter_file.h"
+#include "storage/history.h"
+#include "support_bench.h"
+
+namespace {
+
+// The whole command, invoice number drawn from the counter, history of 10,000 records and
+// growing. Each round removes its PNG and PDF (untimed), so rounds in the same second do not
+// pile up numbered names.
+void BM_generate_receipt(benchmark::State &state)
+{
+    auto prompter = std::make_shared<SilentPrompter>();
+    auto app = bench_window(prompter);
+    fill_bench_form(*app);
+    write_bench_history(app->history_file);
+    reset_peak_rss(); // the peak printed at the end is that of generating, not of the set-up
+    for (auto _ : state) {
+        app->generate_receipt();
+        state.PauseTiming();
+        if (!prompter->problem.isEmpty())
+            state.SkipWithError(prompter->problem.toStdString().c_str());
+        QFile::remove(app->last_generated_image_path);
+        QFile::remove(app->last_generated_pdf_path);
+        app->invoice_number_input->clear();
+        state.ResumeTiming();
+    }
+    state.counters["history_records"] = double(kBenchHistoryRecords + state.iterations());
+}
+BENCHMARK(BM_generate_receipt)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_step_counter(benchmark::State &state)
+{
+    auto app = bench_window();
+    for (auto _ : state) {
+        const DocumentNumberResult drawn
+            = draw_next_document_number(app->data_folder, QStringLiteral("INVOICE"));
+        if (!drawn.ok())
+            state.SkipWithError("no number drawn");
+    }
+}
+BENCHMARK(BM_step_counter)->Unit(benchmark::kMillisecond);
+
+// One record onto 10,000, checked and written in place.
+void BM_step_history_append(benchmark::State &state)
+{
+    const QString path = bench_scratch().filePath(QStringLiteral("append/receipt_history.json"));
+    write_bench_history(path);
+    int i = kBenchHistoryRecords;
+    for (auto _ : state) {
+        const HistoryAppended appended = append_history_record(path, bench_history_record(i++));
+        if (!appended.ok())
+            state.SkipWithError(appended.error.toUtf8().constData());
+    }
+    state.counters["records"] = i;
+}
+BENCHMARK(BM_step_history_append)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// The closing "Success" message with both paths, through the window's prompter.
+void BM_step_message(benchmark::State &state)
+{
+    auto prompter = std::make_shared<SilentPrompter>();
+    const QString png = bench_scratch().filePath(QStringLiteral("output/receipt_1.png"));
+    const QString pdf = bench_scratch().filePath(QStringLiteral("output/receipt_1.pdf"));
+    for (auto _ : state)
+        prompter->information(nullptr, QStringLiteral("Success"),
+            QStringLiteral("Receipt generated successfully.\n\nPNG saved to:\n") + png
+                + QStringLiteral("\n\nPDF saved to:\n") + pdf);
+}
+BENCHMARK(BM_step_message)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return run_window_benchmarks(argc, argv);
+}

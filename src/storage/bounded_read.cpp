@@ -1,0 +1,91 @@
+#include "storage/bounded_read.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString too_large(qint64 limit)
+{
+    return QStringLiteral("The file is larger than %1 MB, more than such a file can hold.")
+        .arg(limit / (1024 * 1024));
+}
+
+QString not_regular()
+{
+    return QStringLiteral("It is not a regular file (a folder, a device or a pipe).");
+}
+
+} // namespace
+
+BoundedRead read_regular_file(const QString &path, qint64 limit)
+{
+    BoundedRead result;
+    const QFileInfo info(path);
+    result.exists = info.exists() || info.isSymLink();
+    if (!result.exists)
+        return result;
+#if defined(Q_OS_UNIX)
+    // Opened without waiting: a named pipe with no writer would otherwise block the open for
+    // ever. What was opened is then checked, not the name, so nothing can be swapped in between.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = QString::fromLocal8Bit(std::strerror(errno));
+        return result;
+    }
+    struct stat status { };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        result.error = not_regular();
+        ::close(fd);
+        return result;
+    }
+    if (status.st_size > limit) {
+        result.error = too_large(limit);
+        ::close(fd);
+        return result;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        result.error = file.errorString();
+        ::close(fd);
+        return result;
+    }
+#else
+    if (!info.isFile()) {
+        result.error = not_regular();
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    if (file.size() > limit) {
+        result.error = too_large(limit);
+        return result;
+    }
+#endif
+    // A file that grows while it is read is still cut at the limit (one byte more shows it).
+    QByteArray bytes = file.read(std::min(file.size(), limit) + 1);
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        return result;
+    }
+    if (bytes.size() > limit) {
+        result.error = too_large(limit);
+        return result;
+    }
+    result.bytes = std::move(bytes);
+    result.read = true;
+    return result;
+}

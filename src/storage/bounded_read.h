@@ -1,0 +1,27 @@
+#pragma once
+
+// The one way the program reads a file: only a regular file (a link is followed, and its target
+// must be one), never more than a limit suited to the kind of file, and without ever waiting on
+// a named pipe or a device.
+
+#include <QByteArray>
+#include <QString>
+
+// Limits per kind of file, far above any real file of that kind.
+// Settings, the business profile and the counters hold a few lines; a hand-made counter of
+// millions of digits is still counted on in full.
+inline constexpr qint64 kSmallFileLimit = 64LL * 1024 * 1024;
+// Ten thousand history records take about 8 MB.
+inline constexpr qint64 kRecordsFileLimit = 256LL * 1024 * 1024;
+// A logo picture; its pixel count is limited again from the picture's header.
+inline constexpr qint64 kLogoFileLimit = 64LL * 1024 * 1024;
+
+struct BoundedRead {
+    bool exists = false; // something stands at the path (a dangling link counts)
+    bool read = false; // false with `error` when it exists but was refused or could not be read
+    QByteArray bytes;
+    QString error;
+};
+
+// Reads the whole file when it is a regular file of at most `limit` bytes.
+BoundedRead read_regular_file(const QString &path, qint64 limit);

@@ -1,0 +1,101 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "storage/atomic_file.h"
+#include "support_scratch_disk.h"
+#include "support_storage_files.h"
+
+using storage_files::bytes_of;
+using storage_files::put;
+
+namespace {
+
+// Every name in the folder, hidden ones (temporary files) included.
+QStringList names_in(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestAtomicFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void new_file_is_made_whole();
+    void new_file_never_replaces_what_stands_there_data();
+    void new_file_never_replaces_what_stands_there();
+    void full_disk_keeps_the_old_file_and_tells_why();
+};
+
+void TestAtomicFile::new_file_is_made_whole()
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("receipt.png"));
+    const QByteArray bytes(300'000, 'p');
+    const Status made = create_file_exclusively(path, bytes);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    QCOMPARE(bytes_of(path), bytes);
+    QCOMPARE(names_in(dir.path()), QStringList { QStringLiteral("receipt.png") });
+}
+
+void TestAtomicFile::new_file_never_replaces_what_stands_there_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a file") << QStringLiteral("file");
+    QTest::newRow("a dangling link") << QStringLiteral("link");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+}
+
+void TestAtomicFile::new_file_never_replaces_what_stands_there()
+{
+    QFETCH(QString, what);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("receipt.pdf"));
+    if (what == QLatin1String("file"))
+        QVERIFY(put(path, "the other window's document"));
+    else if (what == QLatin1String("link"))
+        QVERIFY(QFile::link(QDir(dir.path()).filePath(QStringLiteral("gone")), path));
+    else
+        QVERIFY(QDir().mkpath(path));
+    const QStringList before = names_in(dir.path());
+
+    const Status made = create_file_exclusively(path, "this window's document");
+    QVERIFY(!made.ok());
+    QVERIFY(!made.error().isEmpty());
+    QCOMPARE(names_in(dir.path()), before); // nothing replaced, no temporary file left
+    if (what == QLatin1String("file"))
+        QCOMPARE(bytes_of(path), QByteArray("the other window's document"));
+}
+
+void TestAtomicFile::full_disk_keeps_the_old_file_and_tells_why()
+{
+    ScratchDisk disk;
+    if (!disk.ready())
+        QSKIP("a full disk needs a tmpfs of its own, which only root can mount");
+    const QString old_file = disk.file(QStringLiteral("saved_customers.json"));
+    QVERIFY(put(old_file, "[\"old\"]"));
+    const QStringList before = names_in(disk.path());
+    disk.fill();
+
+    const Status saved = save_file_atomically(old_file, QByteArray(2000, 'n'));
+    QVERIFY(!saved.ok());
+    QVERIFY2(saved.error().contains(QStringLiteral("No space left on device")),
+        qPrintable(saved.error()));
+    QCOMPARE(bytes_of(old_file), QByteArray("[\"old\"]"));
+
+    const Status made
+        = create_file_exclusively(disk.file(QStringLiteral("receipt.png")), QByteArray(2000, 'p'));
+    QVERIFY(!made.ok());
+    QVERIFY2(
+        made.error().contains(QStringLiteral("No space left on device")), qPrintable(made.error()));
+    QStringList after = names_in(disk.path());
+    after.removeAll(QStringLiteral(".filler"));
+    QCOMPARE(after, before);
+}
+
+QTEST_APPLESS_MAIN(TestAtomicFile)
+#include "test_atomic_file.moc"
