@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "render/font.h"
 #include "render/logo_ops.h"
 #include "render/template_style.h"
 #include "render/text.h"
@@ -27,10 +28,10 @@ class FontFolder {
 public:
     FontFolder()
     {
-        const QString source = QStringLiteral("/usr/share/fonts/truetype/liberation2/");
-        QFile::copy(source + QStringLiteral("LiberationSans-Regular.ttf"),
+        // Found in the system's font folders wherever the distribution keeps them.
+        QFile::copy(find_font_file(QStringLiteral("LiberationSans-Regular.ttf")),
             m_folder.filePath(QStringLiteral("arial.ttf")));
-        QFile::copy(source + QStringLiteral("LiberationSans-Bold.ttf"),
+        QFile::copy(find_font_file(QStringLiteral("LiberationSans-Bold.ttf")),
             m_folder.filePath(QStringLiteral("arialbd.ttf")));
         QDir::setCurrent(m_folder.path());
         set_font_search_folders({});

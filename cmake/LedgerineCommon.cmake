@@ -1,4 +1,8 @@
 # Compile settings shared by every Ledgerine target.
+# Position-independent executables, as the distributions build them.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported()
 add_library(ledgerine_common INTERFACE)
 target_compile_features(ledgerine_common INTERFACE cxx_std_20)
 target_compile_definitions(ledgerine_common INTERFACE
@@ -17,6 +21,18 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         target_compile_options(ledgerine_common INTERFACE
             -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
         target_link_options(ledgerine_common INTERFACE -fsanitize=address,undefined)
+    endif()
+    # The hardening Debian's dpkg-buildflags gives its packages: checked string and memory
+    # functions (they need optimisation, so not in Debug builds), stack protection, and a
+    # read-only relocation table bound at start. Left out under the sanitizers, which bring
+    # their own checks.
+    if(LEDGERINE_HARDENING AND NOT LEDGERINE_ASAN AND NOT LEDGERINE_BUILD_FUZZ)
+        target_compile_options(ledgerine_common INTERFACE
+            $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>
+            -fstack-protector-strong -fstack-clash-protection -Wformat -Werror=format-security)
+        if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+            target_link_options(ledgerine_common INTERFACE LINKER:-z,relro LINKER:-z,now)
+        endif()
     endif()
 elseif(MSVC)
     target_compile_options(ledgerine_common INTERFACE /W4 /utf-8)

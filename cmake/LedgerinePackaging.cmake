@@ -36,6 +36,11 @@ elseif(WIN32)
 else()
     install(TARGETS ledgerine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${ledgerine_pictures} DESTINATION ${CMAKE_INSTALL_DATADIR}/ledgerine)
+    # As Debian's dh_strip does: the compilers' version notes are of no use in a package.
+    if(CMAKE_OBJCOPY)
+        install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+            --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ledgerine\")")
+    endif()
 endif()
 
 if(ledgerine_linux_desktop)
@@ -58,6 +63,20 @@ if(ledgerine_linux_desktop)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/com.norvale.Ledgerine.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+    # The manual page and the Debian changelog, compressed as Debian wants them: gzip -9 and
+    # no name or time stamp inside, so that the package is the same on every build.
+    set(doc_outputs ${PROJECT_BINARY_DIR}/doc/ledgerine.1.gz ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+    add_custom_command(OUTPUT ${doc_outputs}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
+        COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/docs/ledgerine.1 > ${PROJECT_BINARY_DIR}/doc/ledgerine.1.gz
+        COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/debian/changelog > ${PROJECT_BINARY_DIR}/doc/changelog.gz
+        DEPENDS ${PROJECT_SOURCE_DIR}/docs/ledgerine.1 ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+        COMMENT "Compressing the manual page and the changelog")
+    add_custom_target(ledgerine_docs ALL DEPENDS ${doc_outputs})
+    install(FILES ${PROJECT_BINARY_DIR}/doc/ledgerine.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ledgerine)
 endif()
 
 set(CPACK_PACKAGE_NAME ledgerine)
@@ -83,19 +102,22 @@ else()
     set(CPACK_GENERATOR DEB TGZ)
 endif()
 
-# Debian package. Every runtime library is named by the Debian 12 package that ships it
-# (checked with dpkg -S on the program's libraries), plus the fonts the documents are set in and
-# xdg-open, through which made files and folders are opened. The xcb and offscreen platform
-# plugins and the JPEG reader come with libqt6gui6; Wayland sessions use qt6-wayland when present.
-# The C and C++ run-times are asked for in the versions of Debian 12's compiler and C library,
-# which bound every symbol version a build there can need.
+# Debian package. The libraries come from dpkg-shlibdeps (part of dpkg-dev, which
+# build-essential brings), so the package names and versions are those of the release it is
+# built on (Debian 13 renamed several for 64-bit time). Declared by hand: every font the window
+# and the page draw with (the page: Liberation Sans; the window: Liberation Sans for "Arial",
+# DejaVu Sans for the symbols it lacks, Noto Color Emoji for the emoji on the buttons; the
+# package check looks each character up in a clean root) and xdg-open, through which made
+# files and folders are opened. The xcb and offscreen platform plugins and the JPEG reader
+# come with libqt6gui6; Wayland sessions use qt6-wayland when present.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LEDGERINE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LEDGERINE_HOMEPAGE}")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libfreetype6 (>= 2.12), libqpdf29 (>= 11.3), libharfbuzz-subset0 (>= 6.0), zlib1g (>= 1:1.2), libisal2 (>= 2.30), libsimdjson14 (>= 3.0), libstdc++6 (>= 12), libgcc-s1 (>= 3.0), libc6 (>= 2.36), fonts-liberation2, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, fonts-noto-color-emoji, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 # ledgerine-1.0.0-Linux-x86_64.tar.gz; the .deb keeps Debian's own name (DEB-DEFAULT above).

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a configured build folder, unpacks it into a throw-away root
 # (dpkg-deb -x: nothing on this machine is installed or changed) and starts the unpacked program
-# on the offscreen platform long enough to build and show its window.
+# on the offscreen platform long enough to build and show its window. Then (as root) installs
+# it with apt into a freshly bootstrapped root of this release and starts it under Xvfb, with a
+# screenshot kept beside the packages (scripts/check_installed.sh).
 #
 #   scripts/check_package.sh [BUILD_DIR]        BUILD_DIR defaults to ./build
 #
@@ -174,6 +176,33 @@ if [ ${#tracer[@]} -gt 0 ]; then
     done
 else
     say "note: strace is unavailable, so which pictures the program read is not checked"
+fi
+
+if command -v lintian >/dev/null; then
+    say "== lintian --pedantic"
+    # Errors and warnings fail; info and pedantic tags are shown.
+    lintian_status=0
+    lintian --pedantic --info --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+    grep -v 'root privileges' "$work/lintian.log" | sed 's/^/   /' || true
+    if [ "$lintian_status" -eq 0 ]; then
+        pass "lintian: no error, no warning"
+    else
+        fail "lintian reports errors or warnings"
+    fi
+else
+    say "note: lintian is not installed, so the package's policy checks are skipped"
+fi
+
+say "== the .deb installed into a clean root of this release"
+# As a user gets it: apt resolves Depends; every character of the window must find its font.
+# Root only; LEDGERINE_SKIP_INSTALLED=1 skips it (inside a release root, which checks it apart).
+if [ "${LEDGERINE_SKIP_INSTALLED:-0}" = 1 ]; then
+    say "note: the installed check is left to the caller"
+else
+    shot_dir=${LEDGERINE_ARTIFACTS:-$build_dir}
+    script_dir=$(cd "$(dirname "$0")" && pwd)
+    "$script_dir/check_installed.sh" "$deb" "" "$shot_dir/ledgerine-installed.png" ||
+        fail "the installed check failed"
 fi
 
 if [ "$failures" -gt 0 ]; then

@@ -20,19 +20,13 @@
 
 namespace font_detail {
 
-// The compiled-in font, generated at build time from a TrueType file.
-extern const unsigned char builtin_font_data[];
-extern const unsigned long long builtin_font_data_size;
-
 using Library = std::shared_ptr<FT_LibraryRec_>;
 
 // One opened font file. A FreeType face is not safe to use from two threads at once; fonts are
 // used on the drawing thread only (see font.h), so no face takes a lock.
 struct FaceFile {
     Library library; // outlives the face: members are destroyed in reverse order
-    QByteArray data; // the file's bytes, kept alive for FreeType; empty for the built-in font
-    const unsigned char *bytes = nullptr; // the bytes FreeType reads: `data`'s or static ones
-    qint64 length = 0;
+    QByteArray data; // the file's bytes, kept alive for FreeType
     FT_Face face = nullptr;
 
     FaceFile() = default;
@@ -92,25 +86,29 @@ font_detail::Library make_library()
     return font_detail::Library(handle, [](FT_Library library) { FT_Done_FreeType(library); });
 }
 
-// A face from the file's bytes (`data`), or from static bytes when `data` is empty.
-std::shared_ptr<FaceFile> open_face(const font_detail::Library &library, QByteArray data,
-    const unsigned char *bytes = nullptr, qint64 length = 0)
+// The compiled-in font: a TrueType file built into the program as a Qt resource.
+QByteArray builtin_font_bytes()
+{
+    QFile resource(QStringLiteral(":/fonts/builtin.ttf"));
+    if (!resource.open(QIODevice::ReadOnly))
+        return {};
+    return resource.readAll();
+}
+
+// A face from a font file's bytes, which the face keeps alive.
+std::shared_ptr<FaceFile> open_face(const font_detail::Library &library, QByteArray data)
 {
     auto file = std::make_shared<FaceFile>();
     file->library = library;
     file->data = std::move(data);
-    if (!file->data.isEmpty()) {
-        bytes = reinterpret_cast<const unsigned char *>(file->data.constData());
-        length = file->data.size();
-    }
-    if (!library || !bytes || length <= 0
+    const auto *bytes = reinterpret_cast<const unsigned char *>(file->data.constData());
+    const qint64 length = file->data.size();
+    if (!library || length <= 0
         || FT_New_Memory_Face(library.get(), bytes, static_cast<FT_Long>(length), 0, &file->face)
             != 0) {
         file->face = nullptr;
         return {};
     }
-    file->bytes = bytes;
-    file->length = length;
     if (!FT_IS_SCALABLE(file->face))
         return {}; // only outline fonts can be set at any pixel size
     return file;
@@ -332,8 +330,7 @@ private:
     std::shared_ptr<SizedFace> builtin_locked()
     {
         if (!m_builtin) {
-            auto file = open_face(m_library, {}, font_detail::builtin_font_data,
-                static_cast<qint64>(font_detail::builtin_font_data_size));
+            auto file = open_face(m_library, builtin_font_bytes());
             if (file)
                 m_builtin = make_sized(file, builtin_font_size);
             if (!m_builtin) {
@@ -471,11 +468,8 @@ unsigned Font::glyph_index(char32_t code_point) const
 
 QByteArray Font::face_bytes() const
 {
-    if (!m_face->file || !m_face->file->bytes)
-        return {};
-    // The bytes live as long as the face, which this font keeps alive.
-    return QByteArray::fromRawData(reinterpret_cast<const char *>(m_face->file->bytes),
-        static_cast<qsizetype>(m_face->file->length));
+    // Shared, not copied: QByteArray's bytes are reference-counted.
+    return m_face->file ? m_face->file->data : QByteArray();
 }
 
 const void *Font::face_id() const

@@ -8,10 +8,9 @@
 #include <QTest>
 
 #include "render/text.h"
+#include "support_fonts.h"
 
 namespace {
-
-const QString liberation_folder = QStringLiteral("/usr/share/fonts/truetype/liberation2/");
 
 // Where a font file is placed: "work/..." in the working folder, "fonts/..." and "second/..."
 // in the first and second font folder.
@@ -29,6 +28,7 @@ class TestFonts : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -44,9 +44,19 @@ private:
     QString place(const Placement &placement);
     QString folder(const QString &name) const { return m_root->filePath(name); }
 
+    QString m_regular_source; // the machine's Liberation Sans files, copied into place
+    QString m_bold_source;
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_previous_folder;
 };
+
+void TestFonts::initTestCase()
+{
+    m_regular_source = system_liberation_sans(false);
+    m_bold_source = system_liberation_sans(true);
+    QVERIFY2(!m_regular_source.isEmpty() && !m_bold_source.isEmpty(),
+        "Liberation Sans is not installed (fonts-liberation2)");
+}
 
 void TestFonts::init()
 {
@@ -76,9 +86,7 @@ QString TestFonts::place(const Placement &placement)
             return {};
         return target;
     }
-    const QString source = liberation_folder
-        + (placement.bold_file ? QStringLiteral("LiberationSans-Bold.ttf")
-                               : QStringLiteral("LiberationSans-Regular.ttf"));
+    const QString source = placement.bold_file ? m_bold_source : m_regular_source;
     return QFile::copy(source, target) ? target : QString();
 }
 

@@ -19,12 +19,11 @@
 #include "render/page_header.h"
 #include "render/receipt_page.h"
 #include "render/text.h"
+#include "support_fonts.h"
 
 Q_DECLARE_METATYPE(ReceiptPageData)
 
 namespace {
-
-const QString kLiberation = QStringLiteral("/usr/share/fonts/truetype/liberation2/");
 
 // A test logo drawn pixel by pixel (no anti-aliasing to vary between Qt versions): a blue
 // disc on an orange card, inside a transparent margin that the crop step removes.
@@ -127,14 +126,8 @@ private:
 void TestPage::initTestCase()
 {
     QVERIFY(work_.isValid());
-    QVERIFY(QFile::copy(kLiberation + QStringLiteral("LiberationSans-Regular.ttf"),
-        work_.filePath(QStringLiteral("arial.ttf"))));
-    QVERIFY(QFile::copy(kLiberation + QStringLiteral("LiberationSans-Bold.ttf"),
-        work_.filePath(QStringLiteral("arialbd.ttf"))));
     old_cwd_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(work_.path()));
-    set_font_search_folders({});
-    QVERIFY(get_font(20, true).file_path().endsWith(QStringLiteral("arialbd.ttf")));
+    QVERIFY(use_page_fonts_in(work_.path()));
     logo_path_ = work_.filePath(QStringLiteral("logo.png"));
     QVERIFY(make_logo(400, 240, 20).save(logo_path_));
 }

@@ -22,12 +22,12 @@
 #include "render/png_writer.h"
 #include "render/receipt_page.h"
 #include "render/text.h"
+#include "support_fonts.h"
 
 Q_DECLARE_METATYPE(ReceiptPageData)
 
 namespace {
 
-const QString kLiberation = QStringLiteral("/usr/share/fonts/truetype/liberation2/");
 constexpr double kPixelsPerPoint = 1400.0 / 595.2756;
 
 ReceiptPageData naira_invoice()
@@ -272,14 +272,8 @@ private:
 void TestPdfTextLayer::initTestCase()
 {
     QVERIFY(work_.isValid());
-    QVERIFY(QFile::copy(kLiberation + QStringLiteral("LiberationSans-Regular.ttf"),
-        work_.filePath(QStringLiteral("arial.ttf"))));
-    QVERIFY(QFile::copy(kLiberation + QStringLiteral("LiberationSans-Bold.ttf"),
-        work_.filePath(QStringLiteral("arialbd.ttf"))));
     old_cwd_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(work_.path()));
-    set_font_search_folders({});
-    QVERIFY(get_font(20, true).file_path().endsWith(QStringLiteral("arialbd.ttf")));
+    QVERIFY(use_page_fonts_in(work_.path()));
 }
 
 void TestPdfTextLayer::cleanupTestCase()

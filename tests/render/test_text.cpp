@@ -10,13 +10,12 @@
 #include <cmath>
 
 #include "render/text.h"
+#include "support_fonts.h"
 
 namespace {
 
 constexpr Rgb white { 255, 255, 255 };
 constexpr Rgb ink { 14, 28, 92 };
-
-const QString liberation_folder = QStringLiteral("/usr/share/fonts/truetype/liberation2/");
 
 // The smallest rectangle (inclusive) of pixels that differ from white; null when none do.
 QRect ink_rect(const Canvas &page)
@@ -83,10 +82,10 @@ private:
 void TestText::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    QVERIFY(QFile::copy(liberation_folder + QStringLiteral("LiberationSans-Regular.ttf"),
-        m_folder.filePath(QStringLiteral("arial.ttf"))));
-    QVERIFY(QFile::copy(liberation_folder + QStringLiteral("LiberationSans-Bold.ttf"),
-        m_folder.filePath(QStringLiteral("arialbd.ttf"))));
+    QVERIFY(
+        QFile::copy(system_liberation_sans(false), m_folder.filePath(QStringLiteral("arial.ttf"))));
+    QVERIFY(QFile::copy(
+        system_liberation_sans(true), m_folder.filePath(QStringLiteral("arialbd.ttf"))));
     m_previous_folder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_folder.path()));
     set_font_search_folders({});
