@@ -13,8 +13,9 @@
 
 // The draft of the document at `pdf_path`: its form with the number field empty, so that the
 // next number of its type is drawn when it is generated, and `today` as its date. A file that
-// cannot be read, a PDF that is damaged, foreign or carries no data, and data that cannot be
-// used (another schema or version included) give the reason.
+// cannot be read, a PDF that is damaged, foreign or carries no data, data that cannot be used
+// (another schema or version included), and a document type, template or currency that the
+// form does not offer give the reason.
 Result<ReceiptForm> reopen_document(const QString &pdf_path, const QDate &today);
 
 // The same from the PDF's bytes.

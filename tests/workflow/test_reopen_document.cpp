@@ -156,6 +156,23 @@ void TestReopenDocument::documents_that_cannot_be_reopened_data()
         << pdf_with({ data_file(data_with("schema", "acme-invoice")) })
         << QStringLiteral(
                "The document data is of the schema \"acme-invoice\", not \"ledgerine-document\".");
+    Json unknown_template = document_json(filled_form());
+    unknown_template["template"] = "Gold Leaf";
+    QTest::newRow("a template this version does not offer")
+        << pdf_with({ data_file(json_file_bytes(unknown_template)) })
+        << QStringLiteral(
+               "The document's template \"Gold Leaf\" is not one that Ledgerine offers.");
+    Json unknown_currency = document_json(filled_form());
+    unknown_currency["currency"] = "XAU - Gold";
+    QTest::newRow("a currency this version does not offer")
+        << pdf_with({ data_file(json_file_bytes(unknown_currency)) })
+        << QStringLiteral(
+               "The document's currency \"XAU - Gold\" is not one that Ledgerine offers.");
+    Json unknown_type = document_json(filled_form());
+    unknown_type["document"]["type"] = "invoice";
+    QTest::newRow("a type written otherwise")
+        << pdf_with({ data_file(json_file_bytes(unknown_type)) })
+        << QStringLiteral("The document's type \"invoice\" is not one that Ledgerine offers.");
     QTest::newRow("data of the wrong kind")
         << pdf_with({ data_file(data_with("items", "Rice")) })
         << QStringLiteral("\"items\" is a string where a list belongs.");
