@@ -66,11 +66,12 @@ PdfAttachment data_file(const QByteArray &bytes)
     return file;
 }
 
-QByteArray data_with(const char *key, const Json &value)
+// A PDF whose data is a good document's with one member changed, named by a JSON pointer.
+QByteArray pdf_with_data_member(const char *pointer, const Json &value)
 {
     Json json = document_json(filled_form());
-    json[key] = value;
-    return json_file_bytes(json);
+    json[Json::json_pointer(pointer)] = value;
+    return pdf_with({ data_file(json_file_bytes(json)) });
 }
 
 } // namespace
@@ -149,33 +150,26 @@ void TestReopenDocument::documents_that_cannot_be_reopened_data()
     QTest::newRow("a PDF with other files only") << pdf_with(
         { other }) << QStringLiteral("The PDF carries no file named ledgerine-document.json.");
     QTest::newRow("data of a later version")
-        << pdf_with({ data_file(data_with("version", 2)) })
+        << pdf_with_data_member("/version", 2)
         << QStringLiteral("The document data is of version 2, from a newer Ledgerine; this "
                           "version reads version 1 only.");
     QTest::newRow("data of another program")
-        << pdf_with({ data_file(data_with("schema", "acme-invoice")) })
+        << pdf_with_data_member("/schema", "acme-invoice")
         << QStringLiteral(
                "The document data is of the schema \"acme-invoice\", not \"ledgerine-document\".");
-    Json unknown_template = document_json(filled_form());
-    unknown_template["template"] = "Gold Leaf";
     QTest::newRow("a template this version does not offer")
-        << pdf_with({ data_file(json_file_bytes(unknown_template)) })
+        << pdf_with_data_member("/template", "Gold Leaf")
         << QStringLiteral(
                "The document's template \"Gold Leaf\" is not one that Ledgerine offers.");
-    Json unknown_currency = document_json(filled_form());
-    unknown_currency["currency"] = "XAU - Gold";
     QTest::newRow("a currency this version does not offer")
-        << pdf_with({ data_file(json_file_bytes(unknown_currency)) })
+        << pdf_with_data_member("/currency", "XAU - Gold")
         << QStringLiteral(
                "The document's currency \"XAU - Gold\" is not one that Ledgerine offers.");
-    Json unknown_type = document_json(filled_form());
-    unknown_type["document"]["type"] = "invoice";
     QTest::newRow("a type written otherwise")
-        << pdf_with({ data_file(json_file_bytes(unknown_type)) })
+        << pdf_with_data_member("/document/type", "invoice")
         << QStringLiteral("The document's type \"invoice\" is not one that Ledgerine offers.");
-    QTest::newRow("data of the wrong kind")
-        << pdf_with({ data_file(data_with("items", "Rice")) })
-        << QStringLiteral("\"items\" is a string where a list belongs.");
+    QTest::newRow("data of the wrong kind") << pdf_with_data_member(
+        "/items", "Rice") << QStringLiteral("\"items\" is a string where a list belongs.");
     QTest::newRow("data that is not JSON")
         << pdf_with({ data_file("{\"schema\": ") })
         << QStringLiteral("The document data is not readable JSON: ");
