@@ -54,8 +54,8 @@ QString notes_preview(const QString &plain_text)
 
 CardTexts card_texts_of(const ReceiptForm &form)
 {
-    const QString template_name
-        = or_default(form.template_name.trimmed(), template_names().front());
+    static const QString default_template = template_names().front();
+    const QString template_name = or_default(form.template_name.trimmed(), default_template);
     const QString symbol = currency_info_for(form.currency_name.trimmed()).symbol;
     CardTexts card;
     card.business_name
