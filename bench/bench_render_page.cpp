@@ -54,6 +54,8 @@ BENCHMARK(BM_encode_png)->Unit(benchmark::kMillisecond);
 
 // The first generation with a new 1000 x 1000 PNG logo as the window makes it: the logo's bytes
 // as storage read them, one decode into a cleared picture, the crop, the three fits and the page.
+// The fits run on threads of their own: the CPU column counts the whole process, and "Time" is
+// what the user waits for.
 void BM_first_page_new_logo_bytes(benchmark::State &state)
 {
     const ReceiptPageData data = bench_page();
@@ -65,7 +67,10 @@ void BM_first_page_new_logo_bytes(benchmark::State &state)
         benchmark::DoNotOptimize(page);
     }
 }
-BENCHMARK(BM_first_page_new_logo_bytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_first_page_new_logo_bytes)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Saves encoded bytes as a generation does; false when either step failed.
 bool save_encoded(const QString &path, const Result<QByteArray> &bytes)

@@ -1,10 +1,5 @@
 #include "render/logo_ops.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -333,106 +328,6 @@ int reduction_factor(int in_size, int out_size)
 }
 
 } // namespace
-
-namespace {
-
-// Reads the picture from its bytes into `image`. Handed a picture of exactly the shape the bytes
-// decode to, Qt's readers fill that picture; otherwise they make their own.
-bool decode_into(const QByteArray &bytes, QImage &image)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    return reader.read(&image) && !image.isNull();
-}
-
-} // namespace
-
-std::optional<QImage> decode_logo_image(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return std::nullopt;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader header(&buffer);
-    const QSize announced = header.size();
-    if (announced.isValid()
-        && static_cast<qint64>(announced.width()) * announced.height() > max_logo_pixels)
-        return std::nullopt;
-    // A cut-off file decodes only as far as it goes, and Qt leaves the rest of a picture it makes
-    // as the memory happened to be: other data of this process, which would then be printed on
-    // the page. So the picture is decoded into a cleared one of the shape the header announces;
-    // when the reader filled that very picture, whatever the file lacks stays transparent.
-    // Headers do not always tell the true shape (a top-down BMP announces a negative height, and
-    // some readers report no format or one left unset); then the reader makes its own picture,
-    // which is seen from its memory, and only then a second decode fills a cleared picture of
-    // the shape the first one found.
-    const QImage::Format format = header.imageFormat();
-    QImage image;
-    const uchar *cleared_memory = nullptr;
-    if (announced.isValid() && format != QImage::Format_Invalid) {
-        image = QImage(announced, format);
-        if (image.isNull())
-            return std::nullopt;
-        image.fill(0u);
-        cleared_memory = image.constBits();
-    }
-    if (!decode_into(bytes, image)
-        || static_cast<qint64>(image.width()) * image.height() > max_logo_pixels)
-        return std::nullopt;
-    if (image.constBits() != cleared_memory) {
-        QImage cleared(image.size(), image.format());
-        if (cleared.isNull())
-            return std::nullopt;
-        cleared.fill(0u);
-        if (!decode_into(bytes, cleared))
-            return std::nullopt;
-        image = std::move(cleared);
-    }
-    return to_rgba(image);
-}
-
-std::optional<QImage> load_logo_image(const QString &path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
-    // Kept for the tests and tools that hand a path; the program reads logos through storage.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || file.size() > max_logo_file_bytes
-        || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return decode_logo_image(file.read(max_logo_file_bytes));
-}
-
-QImage crop_transparent_edges(const QImage &image)
-{
-    const QImage rgba = to_rgba(image);
-    const int width = rgba.width();
-    int left = width, right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < rgba.height(); ++y) {
-        const std::uint8_t *alpha = rgba.constScanLine(y) + 3;
-        int first = 0;
-        while (first < width && alpha[4 * first] == 0)
-            ++first;
-        if (first == width)
-            continue;
-        // Only the part right of the widest extent found so far can widen it.
-        int last = width - 1;
-        while (last > right && alpha[4 * last] == 0)
-            --last;
-        left = std::min(left, first);
-        right = std::max(right, last);
-        if (top < 0)
-            top = y;
-        bottom = y;
-    }
-    if (top < 0)
-        return rgba;
-    return rgba.copy(left, top, right - left + 1, bottom - top + 1);
-}
 
 QSize fitted_logo_size(QSize image_size, QSize max_size)
 {

@@ -7,11 +7,17 @@
 //       when it cannot be decoded, or when it has more than max_logo_pixels pixels (checked
 //       from the header before decoding, so a huge picture cannot exhaust memory). Whatever a
 //       cut-off file lacks is transparent, never left-over memory. Storage reads the bytes.
+//   std::optional<QImage> decode_logo_picture(const QByteArray &bytes)
+//       The same picture in the format its reader gives, for a caller that converts only part
+//       of it, as crop_transparent_edges does: Format_RGBA8888 for a whole 8-bit RGB or RGBA
+//       PNG, which is read directly (logo_png.h), else what Qt's readers give (Format_ARGB32
+//       for most other PNGs).
 //   std::optional<QImage> load_logo_image(const QString &path)
 //       The same for a regular file of at most max_logo_file_bytes; for tests and tools.
 //   QImage crop_transparent_edges(const QImage &image)
 //       RGBA copy cropped to the smallest rectangle holding every pixel with alpha > 0;
-//       a picture without any such pixel comes back whole.
+//       a picture without any such pixel comes back whole. Of an ARGB32 or RGBA picture only
+//       the kept part is copied and converted.
 //   QImage fit_logo(const QImage &image, int max_width, int max_height)
 //       A copy scaled down with a Lanczos (a = 3) filter to fit within the maximum size,
 //       keeping the aspect ratio (see fitted_logo_size). A picture that already fits is
@@ -39,6 +45,8 @@ inline constexpr qint64 max_logo_pixels = 32LL * 1024 * 1024;
 inline constexpr qint64 max_logo_file_bytes = 64LL * 1024 * 1024;
 
 std::optional<QImage> decode_logo_image(const QByteArray &bytes);
+
+std::optional<QImage> decode_logo_picture(const QByteArray &bytes);
 
 std::optional<QImage> load_logo_image(const QString &path);
 

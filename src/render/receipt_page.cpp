@@ -3,22 +3,48 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <future>
+
 #include "render/logo_ops.h"
 #include "render/page_body.h"
 #include "render/page_header.h"
 
 namespace {
 
+// A regular file's bytes, at most max_logo_file_bytes; none when it cannot be read.
+QByteArray logo_file_bytes(const QString &logo_path)
+{
+    if (logo_path.isEmpty() || !QFileInfo(logo_path).isFile())
+        return {};
+    QFile file(logo_path);
+    if (file.size() > max_logo_file_bytes || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(max_logo_file_bytes);
+}
+
 QImage fitted(const QImage &logo, int max_width, int max_height)
 {
     return logo.isNull() ? QImage() : fit_logo(logo, max_width, max_height);
+}
+
+// The three fits read the same cropped logo and write nothing shared, so the two larger ones
+// run beside the third: a new logo's first page waits for the slowest fit, not for all three.
+PageLogos fitted_logos(const QImage &logo)
+{
+    if (logo.isNull())
+        return {};
+    auto watermark = std::async(std::launch::async, [&logo] { return fitted(logo, 350, 250); });
+    auto top = std::async(std::launch::async, [&logo] { return fitted(logo, 210, 130); });
+    QImage bottom = fitted(logo, 135, 95);
+    return { top.get(), watermark.get(), std::move(bottom) };
 }
 
 } // namespace
 
 QImage load_page_logo(const QByteArray &logo_bytes)
 {
-    const std::optional<QImage> decoded = decode_logo_image(logo_bytes);
+    // The picture as its reader gives it: the crop converts only the part it keeps.
+    const std::optional<QImage> decoded = decode_logo_picture(logo_bytes);
     if (!decoded || decoded->isNull())
         return {};
     return crop_transparent_edges(*decoded);
@@ -26,24 +52,17 @@ QImage load_page_logo(const QByteArray &logo_bytes)
 
 QImage load_page_logo(const QString &logo_path)
 {
-    if (logo_path.isEmpty())
-        return {};
-    const std::optional<QImage> decoded = load_logo_image(logo_path);
-    if (!decoded || decoded->isNull())
-        return {};
-    return crop_transparent_edges(*decoded);
+    return load_page_logo(logo_file_bytes(logo_path));
 }
 
 PageLogos prepare_page_logos(const QByteArray &logo_bytes)
 {
-    const QImage logo = load_page_logo(logo_bytes);
-    return { fitted(logo, 210, 130), fitted(logo, 350, 250), fitted(logo, 135, 95) };
+    return fitted_logos(load_page_logo(logo_bytes));
 }
 
 PageLogos prepare_page_logos(const QString &logo_path)
 {
-    const QImage logo = load_page_logo(logo_path);
-    return { fitted(logo, 210, 130), fitted(logo, 350, 250), fitted(logo, 135, 95) };
+    return fitted_logos(load_page_logo(logo_path));
 }
 
 const PageLogos &PageLogoCache::logos_for_bytes(const QByteArray &logo_bytes)
@@ -59,13 +78,7 @@ const PageLogos &PageLogoCache::logos_for_bytes(const QByteArray &logo_bytes)
 
 const PageLogos &PageLogoCache::logos_for(const QString &logo_path)
 {
-    QByteArray bytes;
-    if (!logo_path.isEmpty() && QFileInfo(logo_path).isFile()) {
-        QFile file(logo_path);
-        if (file.size() <= max_logo_file_bytes && file.open(QIODevice::ReadOnly))
-            bytes = file.read(max_logo_file_bytes);
-    }
-    return logos_for_bytes(bytes);
+    return logos_for_bytes(logo_file_bytes(logo_path));
 }
 
 Canvas draw_receipt_page(const ReceiptPageData &data)

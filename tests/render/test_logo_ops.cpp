@@ -1,6 +1,7 @@
 // The logo operations: reading pictures safely, cropping transparent edges, fitting with the
 // rounding rule and Lanczos scaling, and the watermark's opacity.
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QScopeGuard>
@@ -83,6 +84,47 @@ QByteArray png_file(quint32 width, quint32 height, bool with_pixels)
     return png;
 }
 
+// An 8-bit PNG of `image` (RGBA, or RGB without `alpha`) whose row y is filtered with PNG
+// filter (first_filter + y) % 5, so that every filter is met, and whose pixel stream is split
+// into chunks of at most `chunk_bytes` bytes.
+QByteArray filtered_png(const QImage &image, bool alpha, int first_filter, int chunk_bytes)
+{
+    const int width = image.width(), height = image.height(), bpp = alpha ? 4 : 3;
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr;
+    const quint32 big[2] = { qToBigEndian(quint32(width)), qToBigEndian(quint32(height)) };
+    ihdr.append(reinterpret_cast<const char *>(big), 8);
+    ihdr.append(
+        alpha ? QByteArray("\x08\x06\x00\x00\x00", 5) : QByteArray("\x08\x02\x00\x00\x00", 5));
+    append_chunk(png, "IHDR", ihdr);
+    QByteArray raw;
+    std::vector<int> above(static_cast<std::size_t>(width * bpp), 0);
+    for (int y = 0; y < height; ++y) {
+        std::vector<int> row;
+        for (int x = 0; x < width; ++x) {
+            const uchar *p = image.constScanLine(y) + 4 * x;
+            row.insert(row.end(), p, p + bpp);
+        }
+        const int filter = (first_filter + y) % 5;
+        raw.append(char(filter));
+        for (int i = 0; i < width * bpp; ++i) {
+            const int a = i >= bpp ? row[i - bpp] : 0, b = above[i];
+            const int c = i >= bpp ? above[i - bpp] : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b),
+                      pc = std::abs(p - c);
+            const int predictors[5]
+                = { 0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : (pb <= pc ? b : c) };
+            raw.append(char((row[i] - predictors[filter]) & 255));
+        }
+        above = row;
+    }
+    const QByteArray stream = qCompress(raw).mid(4); // Qt's 4-byte length, then zlib's stream
+    for (int at = 0; at < stream.size(); at += chunk_bytes)
+        append_chunk(png, "IDAT", stream.mid(at, chunk_bytes));
+    append_chunk(png, "IEND", {});
+    return png;
+}
+
 bool write_file(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -114,6 +156,10 @@ private slots:
     void load_does_not_trust_the_announced_format();
     void load_clears_what_a_cut_off_file_lacks_data();
     void load_clears_what_a_cut_off_file_lacks();
+    void direct_png_reading_gives_qts_pixels_data();
+    void direct_png_reading_gives_qts_pixels();
+    void direct_png_reading_leaves_other_kinds_to_qt_data();
+    void direct_png_reading_leaves_other_kinds_to_qt();
 };
 
 void TestLogoOps::fitted_size_data()
@@ -248,6 +294,18 @@ void TestLogoOps::crop_data()
     QImage premultiplied = filled(10, 10, Qt::transparent, QImage::Format_ARGB32_Premultiplied);
     premultiplied.setPixelColor(2, 3, QColor(0, 0, 255));
     QTest::newRow("other formats are read as RGBA") << premultiplied << QRect(2, 3, 1, 1);
+    // ARGB32, as Qt's PNG reader gives, is scanned where it is and only its kept part converted.
+    QImage argb = filled(30, 20, Qt::transparent, QImage::Format_ARGB32);
+    argb.setPixel(4, 17, qRgba(10, 20, 30, 1));
+    argb.setPixel(25, 2, qRgba(250, 128, 3, 200));
+    argb.setPixel(12, 9, qRgba(7, 255, 90, 255));
+    QTest::newRow("ARGB32 with a transparent border")
+        << argb << QRect(QPoint(4, 2), QPoint(25, 17));
+    QImage argb_corner = filled(9, 7, Qt::transparent, QImage::Format_ARGB32);
+    argb_corner.setPixel(8, 6, qRgba(1, 2, 3, 4));
+    QTest::newRow("ARGB32, last pixel only") << argb_corner << QRect(8, 6, 1, 1);
+    QTest::newRow("ARGB32 fully transparent: uncropped")
+        << filled(6, 5, QColor(9, 8, 7, 0), QImage::Format_ARGB32) << QRect(0, 0, 6, 5);
 }
 
 void TestLogoOps::crop()
@@ -330,6 +388,13 @@ void TestLogoOps::load_reads_common_formats()
     const uchar *p = rgba_at(*loaded, 20, 20);
     QVERIFY(std::abs(p[2] - 200) <= 8);
     QCOMPARE(int(p[3]), 255);
+
+    // The picture in its reader's format holds the same pixels.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const std::optional<QImage> native = decode_logo_picture(file.readAll());
+    QVERIFY(native.has_value());
+    QCOMPARE(native->convertToFormat(QImage::Format_RGBA8888), *loaded);
 }
 
 void TestLogoOps::load_fails_as_a_value()
@@ -451,6 +516,87 @@ void TestLogoOps::portable_kernels_give_the_same_picture()
     const QImage portable = fit_logo_portable(image, box.width(), box.height());
     QCOMPARE(portable.size(), fast.size());
     QCOMPARE(portable, fast);
+}
+
+void TestLogoOps::direct_png_reading_gives_qts_pixels_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<int>("first_filter"); // the first row's; the rows below take the next ones
+    QTest::addColumn<int>("chunk_bytes"); // the most bytes of the pixel stream in one chunk
+    QTest::addColumn<int>("cut"); // bytes taken off the file's end
+    QTest::addColumn<bool>("direct"); // whether the direct reading takes the file
+    QTest::newRow("RGBA") << QSize(300, 200) << true << 0 << (1 << 20) << 0 << true;
+    QTest::newRow("RGB") << QSize(257, 131) << false << 2 << (1 << 20) << 0 << true;
+    QTest::newRow("pixel stream in many chunks") << QSize(61, 37) << true << 3 << 100 << 0 << true;
+    QTest::newRow("one pixel") << QSize(1, 1) << true << 4 << (1 << 20) << 0 << true;
+    QTest::newRow("one column") << QSize(1, 90) << false << 1 << (1 << 20) << 0 << true;
+    QTest::newRow("no IEND CRC: Qt decides")
+        << QSize(64, 40) << true << 0 << (1 << 20) << 1 << false;
+    QTest::newRow("cut off in the pixels: Qt decides")
+        << QSize(300, 200) << true << 0 << (1 << 20) << 5000 << false;
+}
+
+// Whole 8-bit RGB(A) PNGs are read without Qt's reader, into the very pixels Qt's reader gives,
+// with every PNG filter; anything else is left to Qt's reader.
+void TestLogoOps::direct_png_reading_gives_qts_pixels()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, alpha);
+    QFETCH(int, first_filter);
+    QFETCH(int, chunk_bytes);
+    QFETCH(int, cut);
+    QFETCH(bool, direct);
+    QImage picture(size, QImage::Format_RGBA8888);
+    std::uint32_t state = 777;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = static_cast<int>(state >> 24);
+            // Noise, gradients and invisible pixels: large and small differences in each filter.
+            set_rgba(picture, x, y, y % 3 == 0 ? noise : x & 255, (x + 3 * y) & 255,
+                (noise & 15) + 200, x % 7 == 0 ? 0 : (y % 4 == 0 ? noise : 255));
+        }
+    }
+    QByteArray bytes = filtered_png(picture, alpha, first_filter, chunk_bytes);
+    bytes.chop(cut);
+
+    const QImage qt = QImage::fromData(bytes, "PNG");
+    const std::optional<QImage> read = decode_logo_picture(bytes);
+    QCOMPARE(read.has_value(), !qt.isNull());
+    if (!read)
+        return;
+    // Only the direct reading gives RGBA; Qt's PNG reader gives ARGB32 or RGB32.
+    QCOMPARE(read->format() == QImage::Format_RGBA8888, direct);
+    QCOMPARE(read->convertToFormat(QImage::Format_RGBA8888),
+        qt.convertToFormat(QImage::Format_RGBA8888));
+}
+
+void TestLogoOps::direct_png_reading_leaves_other_kinds_to_qt_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("grey") << int(QImage::Format_Grayscale8);
+    QTest::newRow("palette") << int(QImage::Format_Indexed8);
+    QTest::newRow("16 bits a channel") << int(QImage::Format_RGBA64);
+}
+
+void TestLogoOps::direct_png_reading_leaves_other_kinds_to_qt()
+{
+    QFETCH(int, format);
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.setPixel(x, y, qRgba(x * 6, y * 8, 90, 50 + x));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(picture.convertToFormat(static_cast<QImage::Format>(format)).save(&buffer, "PNG"));
+    const QImage qt = QImage::fromData(bytes, "PNG");
+    QVERIFY(!qt.isNull());
+    const std::optional<QImage> read = decode_logo_picture(bytes);
+    QVERIFY(read.has_value());
+    QCOMPARE(read->format(), qt.format());
+    QCOMPARE(*read, qt);
 }
 
 QTEST_APPLESS_MAIN(TestLogoOps)

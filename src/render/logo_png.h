@@ -1,0 +1,17 @@
+#pragma once
+
+// The direct reading of the PNGs most logos are: whole, 8-bit RGB or RGBA, not interlaced.
+//
+//   std::optional<QImage> read_plain_png(const QByteArray &bytes)
+//       The picture as Format_RGBA8888 (RGB with alpha 255), the same pixels as Qt's PNG reader
+//       gives, in a fraction of its time: one ISA-L inflate call for the whole pixel stream. Every
+//       pixel is written, so no memory of before shows. nullopt for any other kind of PNG and
+//       for any file that is not whole and sound (a damaged chunk, a short or long pixel stream,
+//       colour-space chunks, more than max_pixels pixels): Qt's readers take those.
+
+#include <QByteArray>
+#include <QImage>
+
+#include <optional>
+
+std::optional<QImage> read_plain_png(const QByteArray &bytes, qint64 max_pixels);

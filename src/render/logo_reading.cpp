@@ -1,0 +1,167 @@
+#include "render/logo_ops.h"
+
+// Reading logo pictures from their bytes, and cropping them to their visible pixels.
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRect>
+
+#include <algorithm>
+
+#include "render/logo_png.h"
+
+namespace {
+
+QImage to_rgba(const QImage &image)
+{
+    return image.format() == QImage::Format_RGBA8888
+        ? image
+        : image.convertToFormat(QImage::Format_RGBA8888);
+}
+
+// Reads the picture from its bytes into `image`. Handed a picture of exactly the shape the bytes
+// decode to, Qt's readers fill that picture; otherwise they make their own.
+bool decode_into(const QByteArray &bytes, QImage &image)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    return reader.read(&image) && !image.isNull();
+}
+
+} // namespace
+
+std::optional<QImage> decode_logo_picture(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    // Most logos are whole 8-bit RGB(A) PNGs, read directly at a fraction of Qt's cost.
+    if (std::optional<QImage> png = read_plain_png(bytes, max_logo_pixels))
+        return png;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader header(&buffer);
+    const QSize announced = header.size();
+    if (announced.isValid()
+        && static_cast<qint64>(announced.width()) * announced.height() > max_logo_pixels)
+        return std::nullopt;
+    // A cut-off file decodes only as far as it goes, and Qt leaves the rest of a picture it makes
+    // as the memory happened to be: other data of this process, which would then be printed on
+    // the page. So the picture is decoded into a cleared one of the shape the header announces;
+    // when the reader filled that very picture, whatever the file lacks stays transparent.
+    // Headers do not always tell the true shape (a top-down BMP announces a negative height, and
+    // some readers report no format or one left unset); then the reader makes its own picture,
+    // which is seen from its memory, and only then a second decode fills a cleared picture of
+    // the shape the first one found.
+    const QImage::Format format = header.imageFormat();
+    QImage image;
+    const uchar *cleared_memory = nullptr;
+    if (announced.isValid() && format != QImage::Format_Invalid) {
+        image = QImage(announced, format);
+        if (image.isNull())
+            return std::nullopt;
+        image.fill(0u);
+        cleared_memory = image.constBits();
+    }
+    if (!decode_into(bytes, image)
+        || static_cast<qint64>(image.width()) * image.height() > max_logo_pixels)
+        return std::nullopt;
+    if (image.constBits() != cleared_memory) {
+        QImage cleared(image.size(), image.format());
+        if (cleared.isNull())
+            return std::nullopt;
+        cleared.fill(0u);
+        if (!decode_into(bytes, cleared))
+            return std::nullopt;
+        image = std::move(cleared);
+    }
+    return image;
+}
+
+std::optional<QImage> decode_logo_image(const QByteArray &bytes)
+{
+    std::optional<QImage> picture = decode_logo_picture(bytes);
+    if (picture)
+        *picture = to_rgba(*picture);
+    return picture;
+}
+
+std::optional<QImage> load_logo_image(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    // Kept for the tests and tools that hand a path; the program reads logos through storage.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || file.size() > max_logo_file_bytes
+        || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decode_logo_image(file.read(max_logo_file_bytes));
+}
+
+namespace {
+
+// The smallest rectangle holding every pixel whose alpha (read by `alpha_at`) is above 0; an
+// empty one when there is none.
+template <typename AlphaAt> QRect visible_bounds(const QImage &image, AlphaAt alpha_at)
+{
+    const int width = image.width();
+    int left = width, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *line = image.constScanLine(y);
+        int first = 0;
+        while (first < width && alpha_at(line, first) == 0)
+            ++first;
+        if (first == width)
+            continue;
+        // Only the part right of the widest extent found so far can widen it.
+        int last = width - 1;
+        while (last > right && alpha_at(line, last) == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The part of `image` within `bounds` as a new RGBA picture, converted in the same pass as it
+// is copied, with the picture's colour space and resolution.
+QImage rgba_part(const QImage &image, QRect bounds)
+{
+    const QImage part(image.constScanLine(bounds.top()) + 4 * bounds.left(), bounds.width(),
+        bounds.height(), image.bytesPerLine(), image.format());
+    QImage result = image.format() == QImage::Format_RGBA8888
+        ? part.copy()
+        : part.convertToFormat(QImage::Format_RGBA8888);
+    result.setColorSpace(image.colorSpace());
+    result.setDotsPerMeterX(image.dotsPerMeterX());
+    result.setDotsPerMeterY(image.dotsPerMeterY());
+    return result;
+}
+
+} // namespace
+
+QImage crop_transparent_edges(const QImage &image)
+{
+    // Qt's PNG reader gives ARGB32: its alpha is read where it is, and only the visible part is
+    // converted, instead of converting the whole picture and then copying part of it.
+    QRect bounds;
+    if (image.format() == QImage::Format_ARGB32) {
+        bounds = visible_bounds(image, [](const uchar *line, int x) {
+            return qAlpha(reinterpret_cast<const QRgb *>(line)[x]);
+        });
+    } else if (image.format() == QImage::Format_RGBA8888) {
+        bounds = visible_bounds(image, [](const uchar *line, int x) { return line[4 * x + 3]; });
+    } else {
+        return crop_transparent_edges(to_rgba(image));
+    }
+    return bounds.isEmpty() ? to_rgba(image) : rgba_part(image, bounds);
+}
