@@ -39,6 +39,10 @@ public:
         return {};
     }
     QString choose_folder(QWidget *, const QString &, const QString &) override { return {}; }
+    QString save_file(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
 };
 
 // Claims to open everything and starts nothing.

@@ -31,9 +31,12 @@ QWidget *ReceiptApp::build_actions_box()
     connect(preview_btn, &QPushButton::clicked, this, &ReceiptApp::preview_receipt);
     history_btn = secondary_button(QStringLiteral("View Receipt History"), box);
     connect(history_btn, &QPushButton::clicked, this, &ReceiptApp::view_receipt_history);
+    open_document_btn = secondary_button(QStringLiteral("Open Document\u2026"), box);
+    connect(open_document_btn, &QPushButton::clicked, this, &ReceiptApp::open_document);
     clear_btn = secondary_button(QStringLiteral("Clear Form"), box);
     connect(clear_btn, &QPushButton::clicked, this, &ReceiptApp::clear_form);
-    for (QPushButton *button : { generate_btn, preview_btn, history_btn, clear_btn })
+    for (QPushButton *button :
+        { generate_btn, preview_btn, history_btn, open_document_btn, clear_btn })
         primary_row->addWidget(button);
     layout->addLayout(primary_row);
 

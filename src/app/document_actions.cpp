@@ -1,4 +1,4 @@
-// The document actions: generate, preview, clear, the next number and the history.
+// The document actions: generate, preview, reopen, clear, the next number and the history.
 
 #include "app/receipt_app.h"
 
@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "app/form_binding.h"
 #include "app/kept_file_notice.h"
@@ -14,7 +15,9 @@
 #include "render/receipt_page.h"
 #include "storage/counter_file.h"
 #include "storage/history.h"
+#include "workflow/export_history.h"
 #include "workflow/generation.h"
+#include "workflow/reopen_document.h"
 
 namespace {
 
@@ -138,7 +141,40 @@ void ReceiptApp::view_receipt_history()
         break;
     }
     ReceiptHistoryDialog dialog(history.text, this);
+    connect(dialog.export_csv_btn, &QPushButton::clicked, this,
+        [this, &dialog] { export_receipt_history(&dialog); });
     dialog.exec();
+}
+
+void ReceiptApp::export_receipt_history(QWidget *dialog)
+{
+    const QString path = prompter().save_file(dialog, QStringLiteral("Export CSV"),
+        QDir(output_folder).filePath(QStringLiteral("receipt_history.csv")),
+        QStringLiteral("CSV Files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (const Status exported = export_history_csv(history_file, path); !exported) {
+        prompter().critical(dialog, QStringLiteral("Export Error"),
+            QStringLiteral("Could not export receipt history.\n") + exported.error());
+        return;
+    }
+    prompter().information(dialog, QStringLiteral("Export Complete"),
+        QStringLiteral("Receipt history exported to:\n") + QDir::toNativeSeparators(path));
+}
+
+void ReceiptApp::open_document()
+{
+    const QString path = prompter().open_file(this, QStringLiteral("Open Document"), output_folder,
+        QStringLiteral("PDF Documents (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    const Result<ReceiptForm> draft = reopen_document(path, clock().now().date());
+    if (!draft) {
+        prompter().warning(this, QStringLiteral("Open Document Error"),
+            QStringLiteral("Could not open document.\n") + draft.error());
+        return;
+    }
+    show_form(*this, *draft);
 }
 
 void ReceiptApp::clear_form()

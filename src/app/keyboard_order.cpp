@@ -53,6 +53,7 @@ void set_tab_order(ReceiptApp &app)
         app.generate_btn,
         app.preview_btn,
         app.history_btn,
+        app.open_document_btn,
         app.clear_btn,
         app.open_folder_btn,
         app.open_latest_folder_btn,

@@ -56,3 +56,9 @@ QString QtPrompter::choose_folder(QWidget *parent, const QString &caption, const
 {
     return QFileDialog::getExistingDirectory(parent, caption, start_dir, QFileDialog::ShowDirsOnly);
 }
+
+QString QtPrompter::save_file(
+    QWidget *parent, const QString &title, const QString &start_path, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, start_path, filter);
+}

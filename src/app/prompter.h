@@ -23,6 +23,11 @@ public:
     // The chosen existing folder, or the empty text when the user cancelled.
     virtual QString choose_folder(QWidget *parent, const QString &caption, const QString &start_dir)
         = 0;
+    // Where to save a new file, starting at `start_path` (a folder or a proposed file); the
+    // dialog has asked before an existing file is chosen. The empty text when cancelled.
+    virtual QString save_file(
+        QWidget *parent, const QString &title, const QString &start_path, const QString &filter)
+        = 0;
 };
 
 // Real message boxes and dialogs.
@@ -36,4 +41,6 @@ public:
         const QString &filter) override;
     QString choose_folder(
         QWidget *parent, const QString &caption, const QString &start_dir) override;
+    QString save_file(QWidget *parent, const QString &title, const QString &start_path,
+        const QString &filter) override;
 };

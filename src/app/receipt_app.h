@@ -190,6 +190,7 @@ public:
     QPushButton *generate_btn = nullptr;
     QPushButton *preview_btn = nullptr;
     QPushButton *history_btn = nullptr;
+    QPushButton *open_document_btn = nullptr;
     QPushButton *clear_btn = nullptr;
     QPushButton *open_folder_btn = nullptr;
     QPushButton *open_latest_folder_btn = nullptr;
@@ -243,6 +244,10 @@ private:
     QWidget *build_utility_bar();
     void connect_watched_fields();
     void tell_generation(const GenerationOutcome &outcome);
+    // "Open Document…": a generated PDF's data back into the form as a new draft.
+    void open_document();
+    // "Export CSV…" of the history dialog, asked and told over that dialog.
+    void export_receipt_history(QWidget *dialog);
     void tell_counter_problem(const CounterError &error);
     // False when the customers file could not be written.
     // Otherwise tells the user, under `title`, what was `not_done` and why.

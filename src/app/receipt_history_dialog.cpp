@@ -1,9 +1,12 @@
 #include "app/receipt_history_dialog.h"
 
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/form_widgets.h"
 #include "app/resource_path.h"
 
 ReceiptHistoryDialog::ReceiptHistoryDialog(const QString &history_text, QWidget *parent)
@@ -19,4 +22,10 @@ ReceiptHistoryDialog::ReceiptHistoryDialog(const QString &history_text, QWidget 
     history_box->setReadOnly(true);
     history_box->setPlainText(history_text);
     layout->addWidget(history_box);
+
+    auto *button_row = new QHBoxLayout;
+    export_csv_btn = secondary_button(QStringLiteral("Export CSV\u2026"), this);
+    button_row->addStretch(1);
+    button_row->addWidget(export_csv_btn);
+    layout->addLayout(button_row);
 }

@@ -1,12 +1,46 @@
 #include "render/pdf_attachment.h"
 
-#include <qpdf/Buffer.hh>
 #include <qpdf/QPDFEFStreamObjectHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <qpdf/Pipeline.hh>
+
 #include <exception>
+#include <stdexcept>
+
+namespace {
+
+// Collects decoded stream data and stops the decoding once it passes the limit.
+class BoundedSink final : public Pipeline {
+public:
+    explicit BoundedSink(qsizetype limit)
+        : Pipeline("bounded sink", nullptr)
+        , limit_(limit)
+    {
+    }
+
+    void write(unsigned char const *data, size_t len) override
+    {
+        if (static_cast<qsizetype>(len) > limit_ - bytes_.size()) {
+            over_limit_ = true;
+            throw std::length_error("embedded file over the limit");
+        }
+        bytes_.append(reinterpret_cast<const char *>(data), static_cast<qsizetype>(len));
+    }
+    void finish() override { }
+
+    bool over_limit() const { return over_limit_; }
+    QByteArray take() { return std::move(bytes_); }
+
+private:
+    qsizetype limit_;
+    QByteArray bytes_;
+    bool over_limit_ = false;
+};
+
+} // namespace
 
 void attach_file(QPDF &pdf, const PdfAttachment &attachment)
 {
@@ -30,7 +64,8 @@ void attach_file(QPDF &pdf, const PdfAttachment &attachment)
     root.getKey("/AF").appendItem(spec_object);
 }
 
-Result<QByteArray> read_pdf_attachment(const QByteArray &pdf_bytes, const QString &name)
+Result<QByteArray> read_pdf_attachment(
+    const QByteArray &pdf_bytes, const QString &name, qsizetype max_bytes)
 {
     try {
         QPDF pdf;
@@ -43,9 +78,21 @@ Result<QByteArray> read_pdf_attachment(const QByteArray &pdf_bytes, const QStrin
         QPDFObjectHandle stream = spec->getEmbeddedFileStream();
         if (!stream.isStream())
             return Failure { QStringLiteral("The PDF's file %1 has no content.").arg(name) };
-        const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_all);
-        return QByteArray(reinterpret_cast<const char *>(data->getBuffer()),
-            static_cast<qsizetype>(data->getSize()));
+        BoundedSink sink(max_bytes);
+        bool decoded = false;
+        try {
+            decoded = stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_all, true);
+        } catch (const std::length_error &) {
+            // Thrown by the sink; qpdf may also catch it and report a failed decoding.
+        }
+        if (sink.over_limit()) {
+            return Failure { QStringLiteral("The PDF's file %1 is larger than %2 bytes.")
+                                 .arg(name)
+                                 .arg(max_bytes) };
+        }
+        if (!decoded)
+            return Failure { QStringLiteral("The PDF's file %1 could not be decoded.").arg(name) };
+        return sink.take();
     } catch (const std::exception &e) {
         return Failure { QStringLiteral("The PDF could not be read: ")
             + QString::fromLocal8Bit(e.what()) };

@@ -17,9 +17,10 @@
 // of `contents.attachments` as an embedded file (the catalog's EmbeddedFiles name tree, and its
 // associated files /AF with /AFRelationship /Data).
 //
-//   Result<QByteArray> read_pdf_attachment(const QByteArray &pdf, const QString &name)
+//   Result<QByteArray> read_pdf_attachment(const QByteArray &pdf, const QString &name,
+//                                          qsizetype max_bytes = kMaxPdfAttachmentBytes)
 //       The bytes of the embedded file of that name; a reason when the bytes are not a PDF that
-//       can be read, or it has no such file.
+//       can be read, it has no such file, or the file decodes to more than `max_bytes`.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -63,7 +64,12 @@ struct PdfContents {
 
 Result<QByteArray> encode_pdf(const QByteArray &png, const PdfContents &contents = {});
 
-Result<QByteArray> read_pdf_attachment(const QByteArray &pdf, const QString &name);
+// A few compressed bytes can decode to gigabytes, so an embedded file is decoded only up to a
+// limit; a caller that knows its file's kind gives a smaller one.
+inline constexpr qsizetype kMaxPdfAttachmentBytes = 64 * 1024 * 1024;
+
+Result<QByteArray> read_pdf_attachment(
+    const QByteArray &pdf, const QString &name, qsizetype max_bytes = kMaxPdfAttachmentBytes);
 
 // PDF date text of a moment in its own time zone: D:YYYYMMDDHHmmSS+HH'mm'.
 QString pdf_date_text(const QDateTime &when);

@@ -10,6 +10,7 @@
 #include "storage/atomic_file.h"
 #include "storage/bounded_read.h"
 #include "storage/folders.h"
+#include "workflow/document_pdf_contents.h"
 #include "workflow/page_from_form.h"
 
 namespace {
@@ -41,8 +42,9 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
     const BoundedRead logo = page.logo_path.isEmpty()
         ? BoundedRead {}
         : read_regular_file(page.logo_path, kLogoFileLimit);
-    const Canvas canvas
-        = draw_receipt_page(page, logos.logos_for_bytes(logo.read ? logo.bytes : QByteArray()));
+    std::vector<DrawnText> texts; // the PDF's text layer
+    const Canvas canvas = draw_receipt_page(
+        page, logos.logos_for_bytes(logo.read ? logo.bytes : QByteArray()), &texts);
 
     const FolderResult folder = make_dated_receipt_folder(places.output_folder, now);
     if (!folder.ok()) {
@@ -61,8 +63,9 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
     }
     outcome.files.png = paths.png;
     const BoundedRead png_file = read_regular_file(paths.png, kRecordsFileLimit);
-    const Result<QByteArray> pdf
-        = png_file.read ? encode_pdf(png_file.bytes) : Failure { png_file.error };
+    const Result<QByteArray> pdf = png_file.read
+        ? encode_pdf(png_file.bytes, document_pdf_contents(form, page, now, std::move(texts)))
+        : Failure { png_file.error };
     const Status pdf_saved
         = pdf ? create_file_exclusively(paths.pdf, *pdf) : Failure { pdf.error() };
     if (!pdf_saved) {

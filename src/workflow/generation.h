@@ -53,7 +53,8 @@ HistoryRecord history_record_of(const ReceiptForm &form, const QString &document
     const OutputPaths &files, const QDateTime &when);
 
 // Generates the document in <output>/<year>/<month> of `now`, named from `now`, never replacing
-// an earlier document; the PDF is made from the PNG file as written. `logos` keeps the page's
-// prepared logo between generations.
+// an earlier document; the PDF is made from the PNG file as written, and carries the page's
+// texts, its description and the form's data (document_pdf_contents.h). `logos` keeps the
+// page's prepared logo between generations.
 GenerationOutcome generate_document(const ReceiptForm &form, const QDateTime &now,
     const GenerationPlaces &places, PageLogoCache &logos);

@@ -19,6 +19,20 @@ bool write_file_bytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+namespace {
+
+// The next scripted answer of a dialog; an empty queue cancels.
+QString next_answer(std::deque<QString> &answers)
+{
+    if (answers.empty())
+        return {};
+    QString answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
 void ScriptedPrompter::information(QWidget *, const QString &title, const QString &text)
 {
     messages.push_back({ QStringLiteral("information"), title, text });
@@ -48,21 +62,20 @@ QString ScriptedPrompter::open_file(
     QWidget *, const QString &title, const QString &start_dir, const QString &filter)
 {
     dialogs.push_back({ QStringLiteral("open_file"), title, start_dir, filter });
-    if (file_answers.empty())
-        return {};
-    QString answer = file_answers.front();
-    file_answers.pop_front();
-    return answer;
+    return next_answer(file_answers);
 }
 
 QString ScriptedPrompter::choose_folder(QWidget *, const QString &caption, const QString &start_dir)
 {
     dialogs.push_back({ QStringLiteral("choose_folder"), caption, start_dir, {} });
-    if (folder_answers.empty())
-        return {};
-    QString answer = folder_answers.front();
-    folder_answers.pop_front();
-    return answer;
+    return next_answer(folder_answers);
+}
+
+QString ScriptedPrompter::save_file(
+    QWidget *, const QString &title, const QString &start_path, const QString &filter)
+{
+    dialogs.push_back({ QStringLiteral("save_file"), title, start_path, filter });
+    return next_answer(save_answers);
 }
 
 ScriptedPrompter::Message ScriptedPrompter::last() const

@@ -32,7 +32,7 @@ public:
         QString text;
     };
     struct Dialog {
-        QString kind; // "open_file" or "choose_folder"
+        QString kind; // "open_file", "choose_folder" or "save_file"
         QString title;
         QString start_dir;
         QString filter;
@@ -43,6 +43,7 @@ public:
     std::deque<bool> question_answers; // an empty queue answers No
     std::deque<QString> file_answers; // an empty queue cancels
     std::deque<QString> folder_answers; // an empty queue cancels
+    std::deque<QString> save_answers; // an empty queue cancels
 
     void information(QWidget *, const QString &title, const QString &text) override;
     void warning(QWidget *, const QString &title, const QString &text) override;
@@ -51,6 +52,8 @@ public:
     QString open_file(
         QWidget *, const QString &title, const QString &start_dir, const QString &filter) override;
     QString choose_folder(QWidget *, const QString &caption, const QString &start_dir) override;
+    QString save_file(
+        QWidget *, const QString &title, const QString &start_path, const QString &filter) override;
 
     // The last message, or an empty one when nothing was said.
     Message last() const;

@@ -66,7 +66,9 @@ private slots:
 
 void FullDiskTest::generation_hands_out_no_number_it_could_not_save()
 {
-    ScratchDisk disk(512);
+    // Room for two documents (each a PNG and a PDF with its text layer's fonts) and the data
+    // files, once the filler is gone.
+    ScratchDisk disk(1024);
     if (!disk.ready())
         QSKIP("a full disk needs a tmpfs of its own, which only root can mount");
     AppFixture fixture;

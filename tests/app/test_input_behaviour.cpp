@@ -61,6 +61,9 @@ QWidget *field_named(ReceiptApp &app, const QString &name)
         { "theme", app.theme_toggle_btn },
         { "open output folder", app.open_folder_btn },
         { "generate", app.generate_btn },
+        { "history", app.history_btn },
+        { "open document", app.open_document_btn },
+        { "clear", app.clear_btn },
     };
     for (const auto &[field_name, field] : fields) {
         if (name == QLatin1String(field_name))
@@ -147,6 +150,8 @@ void InputBehaviourTest::tab_moves_on_data()
     row("upload logo", "items");
     row("gross total", "generate");
     row("whatsapp", "choose output folder");
+    row("history", "open document");
+    row("open document", "clear");
 }
 
 void InputBehaviourTest::tab_moves_on()

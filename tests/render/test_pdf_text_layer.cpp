@@ -258,6 +258,8 @@ private slots:
     void pdf_dates_carry_the_offset_data();
     void pdf_dates_carry_the_offset();
     void attachment_round_trip();
+    void attachments_are_decoded_up_to_a_limit_data();
+    void attachments_are_decoded_up_to_a_limit();
     void unreadable_attachments_give_a_reason_data();
     void unreadable_attachments_give_a_reason();
 
@@ -551,6 +553,34 @@ void TestPdfTextLayer::attachment_round_trip()
         = read_pdf_attachment(made.pdf, QStringLiteral("ledgerine-document.json"));
     QVERIFY2(read.ok(), qPrintable(read.error()));
     QCOMPARE(*read, data);
+}
+
+void TestPdfTextLayer::attachments_are_decoded_up_to_a_limit_data()
+{
+    QTest::addColumn<qsizetype>("limit");
+    QTest::addColumn<bool>("read");
+    // The limit is on the file's bytes as decoded, whatever its stream's filters.
+    QTest::newRow("exactly the limit") << qsizetype(200000) << true;
+    QTest::newRow("one byte over") << qsizetype(199999) << false;
+    QTest::newRow("far over") << qsizetype(1024) << false;
+}
+
+void TestPdfTextLayer::attachments_are_decoded_up_to_a_limit()
+{
+    QFETCH(qsizetype, limit);
+    QFETCH(bool, read);
+    const QByteArray data(200000, '\0');
+    PdfContents contents;
+    contents.attachments.push_back(attachment(QStringLiteral("zeros.bin"), data));
+    const MadePdf made = make_pdf(minimal_receipt(), contents);
+    const Result<QByteArray> got
+        = read_pdf_attachment(made.pdf, QStringLiteral("zeros.bin"), limit);
+    QCOMPARE(got.ok(), read);
+    if (read)
+        QCOMPARE(*got, data);
+    else
+        QCOMPARE(got.error(),
+            QStringLiteral("The PDF's file zeros.bin is larger than %1 bytes.").arg(limit));
 }
 
 void TestPdfTextLayer::unreadable_attachments_give_a_reason_data()
