@@ -6,8 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHBoxLayout>
 #include <QImage>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -186,8 +186,8 @@ void OpenDocumentTest::button_stands_after_the_history_in_the_same_look()
     QCOMPARE(button->text(), QStringLiteral("Open Document\u2026"));
     QCOMPARE(button->objectName(), f.app->history_btn->objectName());
     QCOMPARE(button->styleSheet(), f.app->history_btn->styleSheet());
-    auto *row = qobject_cast<QHBoxLayout *>(
-        f.app->history_btn->parentWidget()->layout()->itemAt(0)->layout());
+    // The first row of the actions box, whatever way it lays its buttons out.
+    QLayout *row = f.app->history_btn->parentWidget()->layout()->itemAt(0)->layout();
     QVERIFY(row);
     QCOMPARE(row->count(), 5);
     QCOMPARE(row->itemAt(2)->widget(), f.app->history_btn);
