@@ -10,9 +10,22 @@
 #include "render/png_writer.h"
 #include "render/receipt_page.h"
 #include "storage/atomic_file.h"
+#include "storage/bounded_read.h"
 #include "support_bench.h"
 
 namespace {
+
+// The logo's bytes as storage reads them for a generation.
+QByteArray logo_bytes(const ReceiptPageData &data)
+{
+    return read_regular_file(data.logo_path, kLogoFileLimit).bytes;
+}
+
+// The page with its logo read and prepared anew, as the first generation with that logo.
+Canvas draw_with_new_logo(const ReceiptPageData &data)
+{
+    return draw_receipt_page(data, prepare_page_logos(logo_bytes(data)));
+}
 
 // Drawing with the logo already prepared, as every generation after the first with that logo.
 void BM_draw_page(benchmark::State &state)
@@ -20,7 +33,7 @@ void BM_draw_page(benchmark::State &state)
     const ReceiptPageData data = bench_page();
     PageLogoCache cache;
     for (auto _ : state) {
-        Canvas page = draw_receipt_page(data, cache.logos_for(data.logo_path));
+        Canvas page = draw_receipt_page(data, cache.logos_for_bytes(logo_bytes(data)));
         benchmark::DoNotOptimize(page);
     }
 }
@@ -31,7 +44,7 @@ void BM_draw_page_new_logo(benchmark::State &state)
 {
     const ReceiptPageData data = bench_page();
     for (auto _ : state) {
-        Canvas page = draw_receipt_page(data);
+        Canvas page = draw_with_new_logo(data);
         benchmark::DoNotOptimize(page);
     }
 }
@@ -40,7 +53,7 @@ BENCHMARK(BM_draw_page_new_logo)->Unit(benchmark::kMillisecond);
 // Encoding only, on the calling thread: the pixels to PNG bytes in memory.
 void BM_encode_png(benchmark::State &state)
 {
-    const Canvas page = draw_receipt_page(bench_page());
+    const Canvas page = draw_with_new_logo(bench_page());
     qsizetype bytes = 0;
     for (auto _ : state) {
         const Result<QByteArray> png = encode_png_rgb(page.image());
@@ -81,7 +94,7 @@ bool save_encoded(const QString &path, const Result<QByteArray> &bytes)
 // Encoding and saving, as a generation does.
 void BM_write_png(benchmark::State &state)
 {
-    const Canvas page = draw_receipt_page(bench_page());
+    const Canvas page = draw_with_new_logo(bench_page());
     const QString path = bench_scratch().filePath(QStringLiteral("page.png"));
     for (auto _ : state) {
         if (!save_encoded(path, encode_png_rgb(page.image())))
@@ -94,7 +107,7 @@ BENCHMARK(BM_write_png)->Unit(benchmark::kMillisecond);
 // The PDF from the PNG's bytes, encoded and saved.
 void BM_write_pdf(benchmark::State &state)
 {
-    const Result<QByteArray> png = encode_png_rgb(draw_receipt_page(bench_page()).image());
+    const Result<QByteArray> png = encode_png_rgb(draw_with_new_logo(bench_page()).image());
     const QString pdf = bench_scratch().filePath(QStringLiteral("page.pdf"));
     for (auto _ : state) {
         if (!png || !save_encoded(pdf, encode_pdf(*png)))
@@ -108,7 +121,7 @@ BENCHMARK(BM_write_pdf)->Unit(benchmark::kMillisecond);
 // subsets of its fonts, encoded in memory.
 void BM_pdf_text_layer(benchmark::State &state)
 {
-    const PageLogos logos = prepare_page_logos(bench_page().logo_path);
+    const PageLogos logos = prepare_page_logos(logo_bytes(bench_page()));
     PdfContents contents;
     const Canvas page = draw_receipt_page(bench_page(), logos, &contents.texts);
     const Result<QByteArray> png = encode_png_rgb(page.image());

@@ -14,6 +14,7 @@
 #include "render/logo_ops.h"
 #include "render/template_style.h"
 #include "render/text.h"
+#include "storage/bounded_read.h"
 #include "support_bench.h"
 
 namespace {
@@ -147,7 +148,7 @@ void BM_load_logo_image(benchmark::State &state)
     const QString path = folder.filePath(QStringLiteral("logo.png"));
     logo_1000().save(path);
     for (auto _ : state)
-        benchmark::DoNotOptimize(load_logo_image(path));
+        benchmark::DoNotOptimize(decode_logo_image(read_regular_file(path, kLogoFileLimit).bytes));
 }
 BENCHMARK(BM_load_logo_image)->Unit(benchmark::kMillisecond);
 

@@ -1,19 +1,19 @@
 #pragma once
 
-// Logo pictures for the page: reading, cropping, fitting and fading.
+// Logo pictures for the page: decoding, cropping, fitting and fading. Everything here works on
+// bytes and pictures in memory and never opens a file: storage reads the logo's bytes
+// (read_regular_file with kLogoFileLimit, storage/bounded_read.h) and hands them here.
 //
 //   std::optional<QImage> decode_logo_image(const QByteArray &bytes)
 //       The picture (PNG, JPEG, BMP or any format Qt reads) as Format_RGBA8888, or nullopt
 //       when it cannot be decoded, or when it has more than max_logo_pixels pixels (checked
 //       from the header before decoding, so a huge picture cannot exhaust memory). Whatever a
-//       cut-off file lacks is transparent, never left-over memory. Storage reads the bytes.
+//       cut-off file lacks is transparent, never left-over memory.
 //   std::optional<QImage> decode_logo_picture(const QByteArray &bytes)
 //       The same picture in the format its reader gives, for a caller that converts only part
 //       of it, as crop_transparent_edges does: Format_RGBA8888 for a whole 8-bit RGB or RGBA
 //       PNG, which is read directly (logo_png.h), else what Qt's readers give (Format_ARGB32
 //       for most other PNGs).
-//   std::optional<QImage> load_logo_image(const QString &path)
-//       The same for a regular file of at most max_logo_file_bytes; for tests and tools.
 //   QImage crop_transparent_edges(const QImage &image)
 //       RGBA copy cropped to the smallest rectangle holding every pixel with alpha > 0;
 //       a picture without any such pixel comes back whole. Of an ARGB32 or RGBA picture only
@@ -34,21 +34,17 @@
 //       New RGBA image: colours kept; alpha 0 stays 0, every other alpha becomes `opacity`
 //       (clamped to 0..255).
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
-#include <QString>
 
 #include <optional>
 
 inline constexpr qint64 max_logo_pixels = 32LL * 1024 * 1024;
-// The largest logo file read; storage's logo limit is the same.
-inline constexpr qint64 max_logo_file_bytes = 64LL * 1024 * 1024;
 
 std::optional<QImage> decode_logo_image(const QByteArray &bytes);
 
 std::optional<QImage> decode_logo_picture(const QByteArray &bytes);
-
-std::optional<QImage> load_logo_image(const QString &path);
 
 QImage crop_transparent_edges(const QImage &image);
 

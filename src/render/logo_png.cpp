@@ -102,12 +102,15 @@ std::optional<QImage> read_plain_png(const QByteArray &bytes, qint64 max_pixels)
     const std::uint32_t height = qFromBigEndian<std::uint32_t>(chunk.data + 4);
     const int depth = chunk.data[8], colour = chunk.data[9];
     // libpng refuses sides above a million and Qt pictures above its allocation limit (in MiB):
-    // those files are left to them.
+    // those files are left to them. The sides come first, as two sides near 2^32 would overflow
+    // the pixel count.
+    if (width == 0 || height == 0 || width > 1000000 || height > 1000000)
+        return std::nullopt;
     const qint64 qt_limit = static_cast<qint64>(QImageReader::allocationLimit()) * 1024 * 1024;
     const qint64 pixels = static_cast<qint64>(width) * height;
-    if (width == 0 || height == 0 || width > 1000000 || height > 1000000 || pixels > max_pixels
-        || (qt_limit > 0 && pixels * 4 > qt_limit) || depth != 8 || (colour != 2 && colour != 6)
-        || chunk.data[10] != 0 || chunk.data[11] != 0 || chunk.data[12] != 0)
+    if (pixels > max_pixels || (qt_limit > 0 && pixels * 4 > qt_limit) || depth != 8
+        || (colour != 2 && colour != 6) || chunk.data[10] != 0 || chunk.data[11] != 0
+        || chunk.data[12] != 0)
         return std::nullopt;
 
     // The pixel stream: one IDAT chunk is read where it is, several are joined.

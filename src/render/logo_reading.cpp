@@ -4,8 +4,6 @@
 
 #include <QBuffer>
 #include <QColorSpace>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QRect>
 
@@ -90,18 +88,6 @@ std::optional<QImage> decode_logo_image(const QByteArray &bytes)
     if (picture)
         *picture = to_rgba(*picture);
     return picture;
-}
-
-std::optional<QImage> load_logo_image(const QString &path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
-    // Kept for the tests and tools that hand a path; the program reads logos through storage.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || file.size() > max_logo_file_bytes
-        || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return decode_logo_image(file.read(max_logo_file_bytes));
 }
 
 namespace {

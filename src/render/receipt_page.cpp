@@ -1,8 +1,5 @@
 #include "render/receipt_page.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <future>
 
 #include "render/logo_ops.h"
@@ -10,17 +7,6 @@
 #include "render/page_header.h"
 
 namespace {
-
-// A regular file's bytes, at most max_logo_file_bytes; none when it cannot be read.
-QByteArray logo_file_bytes(const QString &logo_path)
-{
-    if (logo_path.isEmpty() || !QFileInfo(logo_path).isFile())
-        return {};
-    QFile file(logo_path);
-    if (file.size() > max_logo_file_bytes || !file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(max_logo_file_bytes);
-}
 
 QImage fitted(const QImage &logo, int max_width, int max_height)
 {
@@ -50,19 +36,9 @@ QImage load_page_logo(const QByteArray &logo_bytes)
     return crop_transparent_edges(*decoded);
 }
 
-QImage load_page_logo(const QString &logo_path)
-{
-    return load_page_logo(logo_file_bytes(logo_path));
-}
-
 PageLogos prepare_page_logos(const QByteArray &logo_bytes)
 {
     return fitted_logos(load_page_logo(logo_bytes));
-}
-
-PageLogos prepare_page_logos(const QString &logo_path)
-{
-    return fitted_logos(load_page_logo(logo_path));
 }
 
 const PageLogos &PageLogoCache::logos_for_bytes(const QByteArray &logo_bytes)
@@ -74,16 +50,6 @@ const PageLogos &PageLogoCache::logos_for_bytes(const QByteArray &logo_bytes)
     bytes_ = logo_bytes;
     valid_ = !logo_bytes.isEmpty();
     return logos_;
-}
-
-const PageLogos &PageLogoCache::logos_for(const QString &logo_path)
-{
-    return logos_for_bytes(logo_file_bytes(logo_path));
-}
-
-Canvas draw_receipt_page(const ReceiptPageData &data)
-{
-    return draw_receipt_page(data, prepare_page_logos(data.logo_path));
 }
 
 Canvas draw_receipt_page(

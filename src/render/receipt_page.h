@@ -3,23 +3,24 @@
 // The receipt page: 1400 x 1980 pixels, drawn from the values that generation reads from
 // the form.
 //
-//   Canvas draw_receipt_page(const ReceiptPageData &data)
+//   Canvas draw_receipt_page(const ReceiptPageData &data, const PageLogos &logos,
+//                            std::vector<DrawnText> *texts = nullptr)
 //       The page in the template's colours, in this order: top bar; header, customer line and
 //       date box (page_header.h); item grid, watermark, item rows, notes, totals, payment box,
 //       amount in words, signature and bottom logo (page_body.h); bottom bar, last, over
 //       everything. Nothing is clipped or moved to fit: content that runs past the bottom is
-//       covered by the bottom bar or falls off the page.
+//       covered by the bottom bar or falls off the page. The logo is the one handed in, already
+//       prepared from its bytes (prepare_page_logos or PageLogoCache); empty PageLogos draw the
+//       page without one. With `texts`, it is filled with every line of text the page draws, in
+//       reading order (reading_order in text.h), for the PDF's text layer; the pixels are the
+//       same either way.
 //
-//   Canvas draw_receipt_page(const ReceiptPageData &data, const PageLogos &logos,
-//                            std::vector<DrawnText> *texts = nullptr)
-//       The same with the logo already prepared (prepare_page_logos or PageLogoCache). With
-//       `texts`, it is filled with every line of text the page draws, in reading order
-//       (reading_order in text.h), for the PDF's text layer; the pixels are the same either way.
-//
-// The logo file is decoded and cropped to its visible pixels once; each of its three uses (top
-// logo, watermark, bottom logo) fits its own copy and is left out on its own when that fails,
-// without a message. A logo that cannot be read leaves out all three, and the top logo then
-// takes no height.
+// Render never opens the logo's file: storage reads its bytes (read_regular_file with
+// kLogoFileLimit, storage/bounded_read.h), and they are decoded and cropped to their visible
+// pixels once; each of the logo's three uses (top logo, watermark, bottom logo) fits its own copy
+// and is left out on its own when that fails, without a message. Bytes that cannot be decoded
+// (or none, when there is no logo or its file could not be read) leave out all three, and the
+// top logo then takes no height.
 
 #include <QByteArray>
 #include <QImage>
@@ -41,7 +42,7 @@ inline constexpr int kPageHeight = 1980;
 // details first.
 struct ReceiptPageData : BusinessDetails {
     TemplateStyle style;
-    QString logo_path; // empty: no logo
+    QString logo_path; // empty: no logo; its bytes are read by storage, not by the page
 
     QString currency_symbol;
     QString minor_symbol;
@@ -77,22 +78,19 @@ struct PageLogos {
 };
 
 // The logo as the page uses it: decoded from the bytes storage read, and cropped to its visible
-// pixels; a null image when there is no logo or it cannot be decoded or processed.
+// pixels; a null image when there are no bytes or they cannot be decoded or processed.
 QImage load_page_logo(const QByteArray &logo_bytes);
+// That logo fitted to its three uses; empty PageLogos when there is none.
 PageLogos prepare_page_logos(const QByteArray &logo_bytes);
 
-// The same from a file's path (a regular file of at most max_logo_file_bytes), for the tests
-// and tools that draw pages from files; the program hands bytes.
-QImage load_page_logo(const QString &logo_path);
-PageLogos prepare_page_logos(const QString &logo_path);
-
-// Keeps the prepared logo from one page to the next while the file holds the same bytes, so
-// that generating again with the same logo does not decode and scale it again. A changed,
-// moved or unreadable file is prepared anew, so the page is always the one its file gives.
+// Keeps the prepared logo from one page to the next while it is handed the same bytes, so that
+// generating again with an unchanged logo file does not decode and scale it again. Other bytes
+// (the file was changed or another one chosen) are prepared anew, and no bytes (no logo, or a
+// file that was moved or could not be read) give no logo: the page is always the one the bytes
+// just read give.
 class PageLogoCache {
 public:
     const PageLogos &logos_for_bytes(const QByteArray &logo_bytes);
-    const PageLogos &logos_for(const QString &logo_path);
 
 private:
     QByteArray bytes_;
@@ -100,6 +98,5 @@ private:
     PageLogos logos_;
 };
 
-Canvas draw_receipt_page(const ReceiptPageData &data);
 Canvas draw_receipt_page(
     const ReceiptPageData &data, const PageLogos &logos, std::vector<DrawnText> *texts = nullptr);

@@ -18,6 +18,7 @@
 
 #include "render/logo_ops.h"
 
+#include "support_logo_files.h"
 namespace {
 
 QImage filled(int width, int height, QColor colour, QImage::Format format = QImage::Format_RGBA8888)
@@ -381,7 +382,7 @@ void TestLogoOps::load_reads_common_formats()
         for (int x = 10; x < 40; ++x)
             picture.setPixel(x, y, qRgb(20, 40, 200));
     QVERIFY(picture.save(path));
-    const std::optional<QImage> loaded = load_logo_image(path);
+    const std::optional<QImage> loaded = decode_logo_file(path);
     QVERIFY(loaded.has_value());
     QCOMPARE(loaded->format(), QImage::Format_RGBA8888);
     QCOMPARE(loaded->size(), QSize(64, 48));
@@ -401,20 +402,20 @@ void TestLogoOps::load_fails_as_a_value()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QVERIFY(!load_logo_image(QString()).has_value());
-    QVERIFY(!load_logo_image(folder.filePath(QStringLiteral("missing.png"))).has_value());
+    QVERIFY(!decode_logo_file(QString()).has_value());
+    QVERIFY(!decode_logo_file(folder.filePath(QStringLiteral("missing.png"))).has_value());
 
     const QString garbage = folder.filePath(QStringLiteral("garbage.png"));
     QFile file(garbage);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("\x89PNG\r\n\x1a\n this is not the rest of a picture");
     file.close();
-    QVERIFY(!load_logo_image(garbage).has_value());
+    QVERIFY(!decode_logo_file(garbage).has_value());
 
     // A 20000 x 20000 picture is refused from its header, before any memory is taken for it.
     const QString huge = folder.filePath(QStringLiteral("huge.png"));
     QVERIFY(write_file(huge, png_file(20000, 20000, false)));
-    QVERIFY(!load_logo_image(huge).has_value());
+    QVERIFY(!decode_logo_file(huge).has_value());
 
     // A real picture just above the pixel limit is refused by its own check, whatever limit
     // Qt's readers were given elsewhere in the program.
@@ -424,10 +425,10 @@ void TestLogoOps::load_fails_as_a_value()
     const QString large = folder.filePath(QStringLiteral("large.png"));
     QVERIFY(5800LL * 5800 > max_logo_pixels);
     QVERIFY(write_file(large, png_file(5800, 5800, true)));
-    QVERIFY(!load_logo_image(large).has_value());
+    QVERIFY(!decode_logo_file(large).has_value());
     const QString allowed = folder.filePath(QStringLiteral("allowed.png"));
     QVERIFY(write_file(allowed, png_file(3000, 2000, true)));
-    QCOMPARE(load_logo_image(allowed).value_or(QImage()).size(), QSize(3000, 2000));
+    QCOMPARE(decode_logo_file(allowed).value_or(QImage()).size(), QSize(3000, 2000));
 }
 
 // A BMP that announces 1024 x 2 pixels and holds 8 of them (found by fuzzing): the pixels the
@@ -449,8 +450,8 @@ void TestLogoOps::load_clears_what_a_cut_off_file_lacks_data()
 void TestLogoOps::load_does_not_trust_the_announced_format()
 {
     const QString file = QStringLiteral(LEDGERINE_TEST_DATA_DIR "/damaged_header_logo.jpg");
-    const std::optional<QImage> first = load_logo_image(file);
-    const std::optional<QImage> second = load_logo_image(file);
+    const std::optional<QImage> first = decode_logo_file(file);
+    const std::optional<QImage> second = decode_logo_file(file);
     QCOMPARE(first.has_value(), second.has_value());
     if (first) {
         QCOMPARE(first->format(), QImage::Format_RGBA8888);
@@ -467,7 +468,7 @@ void TestLogoOps::load_clears_what_a_cut_off_file_lacks()
     mallopt(M_PERTURB, 0x55);
 #endif
     const std::optional<QImage> loaded
-        = load_logo_image(QStringLiteral(LEDGERINE_TEST_DATA_DIR "/") + file);
+        = decode_logo_file(QStringLiteral(LEDGERINE_TEST_DATA_DIR "/") + file);
 #if defined(__GLIBC__)
     mallopt(M_PERTURB, 0);
 #endif
@@ -481,7 +482,7 @@ void TestLogoOps::load_clears_what_a_cut_off_file_lacks()
         }
     }
     // Decoding again gives the very same picture: nothing in it depends on memory left behind.
-    QCOMPARE(*load_logo_image(QStringLiteral(LEDGERINE_TEST_DATA_DIR "/") + file), *loaded);
+    QCOMPARE(*decode_logo_file(QStringLiteral(LEDGERINE_TEST_DATA_DIR "/") + file), *loaded);
 }
 
 void TestLogoOps::portable_kernels_give_the_same_picture_data()

@@ -20,6 +20,7 @@
 #include "render/receipt_page.h"
 #include "render/text.h"
 #include "support_fonts.h"
+#include "support_logo_files.h"
 
 Q_DECLARE_METATYPE(ReceiptPageData)
 
@@ -232,10 +233,10 @@ void TestPage::golden_pages()
 {
     QFETCH(QString, name);
     QFETCH(ReceiptPageData, data);
-    const QImage actual = draw_receipt_page(data).to_rgb();
+    const QImage actual = draw_page_with_logo_file(data).to_rgb();
     QCOMPARE(actual.size(), QSize(kPageWidth, kPageHeight));
     // Drawing is deterministic: the same form gives the same pixels.
-    QCOMPARE(draw_receipt_page(data).to_rgb(), actual);
+    QCOMPARE(draw_page_with_logo_file(data).to_rgb(), actual);
 
     const QString golden
         = QStringLiteral(LEDGERINE_TEST_DATA_DIR "/page_") + name + QStringLiteral(".png");
@@ -274,7 +275,7 @@ void TestPage::page_frame_and_grid_rules()
     data.document_type = QString();
     data.business_name = QString();
     data.customer_name = QString();
-    const Canvas page = draw_receipt_page(data);
+    const Canvas page = draw_receipt_page(data, PageLogos {});
 
     // Top bar rows 0 to 28, bottom bar the last 24 rows; drawn last, over everything.
     QVERIFY(is(page, 5, 0, s.top_bar) && is(page, 5, 28, s.top_bar));
@@ -318,7 +319,7 @@ void TestPage::logo_height_moves_the_header()
 
     Canvas a(kPageWidth, kPageHeight, with_logo.style.paper);
     Canvas b(kPageWidth, kPageHeight, without.style.paper);
-    const int with_y = draw_page_header(a, with_logo, prepare_page_logos(tall).top);
+    const int with_y = draw_page_header(a, with_logo, prepare_page_logos_file(tall).top);
     const int without_y = draw_page_header(b, without, QImage());
     QCOMPARE(with_y - without_y, 130);
     const int x = floor_half(kPageWidth - 65) + 2;
@@ -348,15 +349,16 @@ void TestPage::unreadable_logo_is_left_out()
     for (const QString &path : { broken, work_.filePath(QStringLiteral("missing.png")) }) {
         ReceiptPageData data = base_form();
         data.logo_path = path;
-        QVERIFY(load_page_logo(path).isNull());
-        QCOMPARE(draw_receipt_page(data).image(), draw_receipt_page(base_form()).image());
+        QVERIFY(load_page_logo_file(path).isNull());
+        QCOMPARE(draw_page_with_logo_file(data).image(),
+            draw_receipt_page(base_form(), PageLogos {}).image());
     }
     // A fully transparent logo is kept whole by the crop step and pastes as nothing visible.
     const QString clear = work_.filePath(QStringLiteral("clear.png"));
     QImage transparent(60, 40, QImage::Format_RGBA8888);
     transparent.fill(Qt::transparent);
     QVERIFY(transparent.save(clear));
-    QCOMPARE(load_page_logo(clear).size(), QSize(60, 40));
+    QCOMPARE(load_page_logo_file(clear).size(), QSize(60, 40));
 }
 
 void TestPage::logo_cache_follows_the_file()
@@ -364,20 +366,20 @@ void TestPage::logo_cache_follows_the_file()
     const QString path = work_.filePath(QStringLiteral("changing.png"));
     QVERIFY(make_logo(400, 100, 0).save(path));
     PageLogoCache cache;
-    QCOMPARE(cache.logos_for(path).top.size(), QSize(210, 53));
-    QCOMPARE(cache.logos_for(path).watermark.size(), QSize(350, 88));
-    QCOMPARE(cache.logos_for(path).bottom.size(), QSize(135, 34));
+    QCOMPARE(cached_logos_for_file(cache, path).top.size(), QSize(210, 53));
+    QCOMPARE(cached_logos_for_file(cache, path).watermark.size(), QSize(350, 88));
+    QCOMPARE(cached_logos_for_file(cache, path).bottom.size(), QSize(135, 34));
 
     // Same path, new picture: the page must show the new one, never the remembered one.
     QVERIFY(make_logo(100, 60, 0).save(path));
-    QCOMPARE(cache.logos_for(path).top.size(), QSize(100, 60));
-    const PageLogos fresh = prepare_page_logos(path);
-    QCOMPARE(cache.logos_for(path).top, fresh.top);
-    QCOMPARE(cache.logos_for(path).watermark, fresh.watermark);
+    QCOMPARE(cached_logos_for_file(cache, path).top.size(), QSize(100, 60));
+    const PageLogos fresh = prepare_page_logos_file(path);
+    QCOMPARE(cached_logos_for_file(cache, path).top, fresh.top);
+    QCOMPARE(cached_logos_for_file(cache, path).watermark, fresh.watermark);
 
     QVERIFY(QFile::remove(path));
-    QVERIFY(cache.logos_for(path).top.isNull());
-    QVERIFY(cache.logos_for(QString()).watermark.isNull());
+    QVERIFY(cached_logos_for_file(cache, path).top.isNull());
+    QVERIFY(cached_logos_for_file(cache, QString()).watermark.isNull());
 }
 
 void TestPage::blocks_follow_each_other_data()
@@ -431,7 +433,7 @@ void TestPage::blocks_follow_each_other()
     data.show_payment_details = show_payment;
     for (int i = 0; i < notes; ++i)
         data.note_lines << QStringLiteral("Note %1").arg(i + 1);
-    const Canvas page = draw_receipt_page(data);
+    const Canvas page = draw_receipt_page(data, PageLogos {});
     const TemplateStyle &s = data.style;
 
     Canvas blank(kPageWidth, kPageHeight, s.paper);

@@ -23,6 +23,7 @@
 #include "render/receipt_page.h"
 #include "render/text.h"
 #include "support_fonts.h"
+#include "support_logo_files.h"
 
 Q_DECLARE_METATYPE(ReceiptPageData)
 
@@ -183,7 +184,7 @@ struct MadePdf {
 MadePdf make_pdf(const ReceiptPageData &data, PdfContents contents = {})
 {
     MadePdf made;
-    const Canvas page = draw_receipt_page(data, prepare_page_logos(data.logo_path), &made.texts);
+    const Canvas page = draw_page_with_logo_file(data, &made.texts);
     made.pixels = page.to_rgb();
     made.png = png_bytes_of(page);
     contents.texts = made.texts;
@@ -286,8 +287,9 @@ void TestPdfTextLayer::recording_texts_changes_no_pixel()
 {
     const ReceiptPageData data = naira_invoice();
     std::vector<DrawnText> texts;
-    const PageLogos logos = prepare_page_logos(data.logo_path);
-    QCOMPARE(draw_receipt_page(data, logos, &texts).image(), draw_receipt_page(data).image());
+    const PageLogos logos = prepare_page_logos_file(data.logo_path);
+    QCOMPARE(
+        draw_receipt_page(data, logos, &texts).image(), draw_page_with_logo_file(data).image());
 
     // Every kind of text the page draws is reported, once per drawn line.
     QStringList lines;
