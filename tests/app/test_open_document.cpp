@@ -24,6 +24,7 @@
 #include "app/receipt_history_dialog.h"
 #include "render/pdf_writer.h"
 #include "render/receipt_page.h"
+#include "storage/bounded_read.h"
 #include "storage/document_json.h"
 #include "support_fixture.h"
 #include "workflow/page_from_form.h"
@@ -226,8 +227,8 @@ void OpenDocumentTest::generate_open_generate_gives_the_same_page()
     // The second page with the first one's number and date is the first page, to the pixel.
     ReceiptForm second = read_form(*f.app);
     second.header.date = generated.header.date;
-    const Canvas again = draw_receipt_page(
-        page_data_of(second, generated.header.number), prepare_page_logos(second.logo_path));
+    const Canvas again = draw_receipt_page(page_data_of(second, generated.header.number),
+        prepare_page_logos(read_regular_file(second.logo_path, kLogoFileLimit).bytes));
     QCOMPARE(again.to_rgb(), first_page.convertToFormat(QImage::Format_RGB888));
 }
 
