@@ -4,6 +4,7 @@
 
 #include "storage/json_files_form.h"
 #include "storage/json_reader.h"
+#include "storage/known_file.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ struct NewContent {
     QByteArray bytes;
     QString error;
     bool damaged = false; // the old content is not JSON: it is kept, and a list starts anew
+    bool rewritten = false; // a hand-edited list written anew in the files' form
 };
 
 NewContent appended_in_place(const QByteArray &canonical_list, const Json &record)
@@ -89,7 +91,7 @@ NewContent content_with(const QByteArray &old_bytes, const Json &record)
     if (!parsed.value.is_array())
         return { 0, {}, not_a_list(json_kind_text(parsed.value)) };
     parsed.value.push_back(record);
-    return { 0, json_file_bytes(parsed.value), {} };
+    return { 0, json_file_bytes(parsed.value), {}, false, true };
 }
 
 // The content of a file with nothing in it: an empty list, object or text, or null.
@@ -279,10 +281,14 @@ HistoryAppended append_history_record(
     const FileBytes file = read_file_bytes(path);
     const Json entry = history_record_json(record);
     NewContent content;
-    if (file.exists && !file.read)
+    if (file.exists && !file.read) {
         content.damaged = true;
-    else if (file.exists)
-        content = content_with(file.bytes, entry);
+    } else if (file.exists) {
+        // A file that still holds exactly what this process wrote needs no proof of its form.
+        const std::optional<FileStamp> stamp = file_stamp(path, { QByteArrayView(file.bytes) });
+        content = stamp && is_remembered(path, *stamp) ? appended_in_place(file.bytes, entry)
+                                                       : content_with(file.bytes, entry);
+    }
     if (!content.error.isEmpty()) {
         result.error = content.error;
         return result;
@@ -301,8 +307,18 @@ HistoryAppended append_history_record(
     }
     if (content.bytes.isEmpty())
         content.bytes = json_file_bytes(Json::array({ entry }));
-    const WriteResult written = write_file_atomically(path,
-        { QByteArrayView(file.bytes).first(content.old_prefix), QByteArrayView(content.bytes) });
+    const QByteArrayView kept_bytes = QByteArrayView(file.bytes).first(content.old_prefix);
+    const WriteResult written
+        = write_file_atomically(path, { kept_bytes, QByteArrayView(content.bytes) });
+    // A list grown in place or started anew is in the files' form by construction; a rewritten
+    // hand-edited list is proven again at the next append, as is anything after a failure.
+    const std::optional<FileStamp> stamp = written.ok() && !content.rewritten
+        ? file_stamp(path, { kept_bytes, QByteArrayView(content.bytes) })
+        : std::nullopt;
+    if (stamp)
+        remember_file(path, *stamp);
+    else
+        forget_file(path);
     if (!written.ok())
         result.error = written.error;
     return result;
