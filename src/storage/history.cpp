@@ -1,6 +1,7 @@
 #include "storage/history.h"
 
 #include <array>
+#include <string>
 
 #include "storage/json_files_form.h"
 #include "storage/json_reader.h"
@@ -144,14 +145,15 @@ consteval size_t slot_of(std::string_view name)
     throw "unknown history key";
 }
 
-template <size_t N> void add(QByteArray &out, const char (&literal)[N])
+template <size_t N> void add(std::string &out, const char (&literal)[N])
 {
     out.append(literal, N - 1);
 }
 
 // The text is built as UTF-8 straight from the file's bytes and converted once at the end:
-// a string object per value would cost more than the whole reading.
-void append_record_text(QByteArray &out, simdjson::dom::object record, qsizetype number)
+// a string object per value would cost more than the whole reading. It grows in a std::string,
+// whose appends are inline; QByteArray's go through insert() and cost a third of the text.
+void append_record_text(std::string &out, simdjson::dom::object record, qsizetype number)
 {
     if (number > 1)
         out += '\n';
@@ -162,14 +164,14 @@ void append_record_text(QByteArray &out, simdjson::dom::object record, qsizetype
         else
             out += fallback;
     };
-    QByteArray symbol;
+    std::string symbol;
     if (const std::optional<JsonElement> &found = values[slot_of("currency_symbol")])
         append_json_element_text(symbol, *found);
     else
-        symbol = QStringLiteral("\u20A6").toUtf8();
+        symbol = "\xE2\x82\xA6"; // the naira sign in UTF-8
 
     add(out, "Receipt ");
-    out += QByteArray::number(number);
+    out += std::to_string(number);
     add(out, "\nGenerated At: ");
     put(slot_of("generated_at"), "-");
     add(out, "\nDocument Type: ");
@@ -199,13 +201,14 @@ void append_record_text(QByteArray &out, simdjson::dom::object record, qsizetype
     put(slot_of("image_path"), "-");
     add(out, "\nPDF Path: ");
     put(slot_of("pdf_path"), "-");
-    static const QByteArray separator = '\n' + QByteArray(80, '-');
-    out += separator;
+    out += '\n';
+    out.append(80, '-');
 }
 
-HistoryText finished_text(const QByteArray &text)
+HistoryText finished_text(const std::string &text)
 {
-    return { HistoryText::Status::ok, QString::fromUtf8(text), {} };
+    return { HistoryText::Status::ok,
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), {} };
 }
 
 HistoryText text_from_root(JsonElement root)
@@ -231,8 +234,8 @@ HistoryText text_from_root(JsonElement root)
         }
         records.push_back(entry);
     }
-    QByteArray text;
-    text.reserve(static_cast<qsizetype>(records.size()) * 720);
+    std::string text;
+    text.reserve(records.size() * 720);
     qsizetype number = 0;
     for (auto record = records.rbegin(); record != records.rend(); ++record)
         append_record_text(text, as_object(*record), ++number);
@@ -243,12 +246,12 @@ HistoryText text_from_root(JsonElement root)
 // little memory; any other JSON is read whole. Nothing when the reader refuses the bytes.
 std::optional<HistoryText> text_from_bytes(const QByteArray &bytes, JsonReader &reader)
 {
-    QByteArray text;
+    std::string text;
     qsizetype number = 0;
     const bool listed = for_each_listed_record(
         bytes, reader, true, [&](std::size_t, JsonElement record, QByteArrayView) {
             if (number == 0)
-                text.reserve(bytes.size() * 11 / 10);
+                text.reserve(std::size_t(bytes.size()) * 11 / 10);
             append_record_text(text, as_object(record), ++number);
             return true;
         });
