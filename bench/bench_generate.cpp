@@ -6,11 +6,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+
 #include <QLineEdit>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/receipt_app.h"
+#include "storage/atomic_file.h"
 #include "storage/counter_file.h"
 #include "storage/history.h"
+#include "storage/json_file.h"
 #include "support_bench.h"
 
 namespace {
@@ -65,6 +70,52 @@ void BM_step_history_append(benchmark::State &state)
     state.counters["records"] = i;
 }
 BENCHMARK(BM_step_history_append)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// The parts of an append: reading the 10,000-record file, writing it anew through the atomic
+// writer (which syncs it to the disk), and that sync alone after an untimed write.
+QString append_parts_history()
+{
+    const QString path = bench_scratch().filePath(QStringLiteral("parts/receipt_history.json"));
+    write_bench_history(path);
+    return path;
+}
+
+void BM_append_part_read(benchmark::State &state)
+{
+    const QString path = append_parts_history();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read_file_bytes(path).bytes.size());
+}
+BENCHMARK(BM_append_part_read)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_append_part_atomic_write(benchmark::State &state)
+{
+    const QString path = append_parts_history();
+    const QByteArray bytes = read_file_bytes(path).bytes;
+    for (auto _ : state) {
+        if (!save_file_atomically(path, bytes))
+            state.SkipWithError("not written");
+    }
+}
+BENCHMARK(BM_append_part_atomic_write)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_append_part_fsync(benchmark::State &state)
+{
+    const QString path = append_parts_history();
+    const QByteArray bytes = read_file_bytes(path).bytes;
+    const QByteArray name = QFile::encodeName(path + QStringLiteral(".sync"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+            state.SkipWithError("not written");
+        state.ResumeTiming();
+        if (::fsync(fd) != 0)
+            state.SkipWithError("not synced");
+        ::close(fd);
+    }
+}
+BENCHMARK(BM_append_part_fsync)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The closing "Success" message with both paths, through the window's prompter.
 void BM_step_message(benchmark::State &state)

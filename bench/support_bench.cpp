@@ -60,15 +60,27 @@ int run_window_benchmarks(int argc, char **argv)
     return 0;
 }
 
-double peak_rss_mib()
+namespace {
+
+// A "VmHWM:" or "VmRSS:" line of /proc/self/status in MiB, or -1 where unknown.
+double status_mib(const std::string &field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(field.size())) / 1024.0;
     }
     return -1;
+}
+
+double resident_at_reset = -1;
+
+} // namespace
+
+double peak_rss_mib()
+{
+    return status_mib("VmHWM:");
 }
 
 void reset_peak_rss()
@@ -77,11 +89,15 @@ void reset_peak_rss()
     // on Linux, writing 5 to clear_refs sets the peak back to the current resident size.
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
+    resident_at_reset = status_mib("VmRSS:");
 }
 
 void print_peak_rss()
 {
-    if (const double peak = peak_rss_mib(); peak >= 0)
+    const double peak = peak_rss_mib();
+    if (peak >= 0 && resident_at_reset >= 0)
+        std::printf("peak RSS: %.1f MB (%.1f MB resident before)\n", peak, resident_at_reset);
+    else if (peak >= 0)
         std::printf("peak RSS: %.1f MB\n", peak);
 }
 

@@ -11,6 +11,7 @@
 #include <cctype>
 
 #include "fuzz_support.h"
+#include "model/utf8_text.h"
 #include "storage/json_file.h"
 #include "storage/json_files_form.h"
 #include "storage/json_reader.h"
@@ -34,9 +35,9 @@ void check_same(JsonElement element, const Json &value)
     FUZZ_CHECK(json_from_element(element) == value);
     FUZZ_CHECK(json_element_text(element) == json_value_text(value));
     FUZZ_CHECK(json_element_kind_text(element) == json_kind_text(value));
-    QByteArray utf8;
+    std::string utf8;
     append_json_element_text(utf8, element);
-    FUZZ_CHECK(QString::fromUtf8(utf8) == json_value_text(value));
+    FUZZ_CHECK(utf8_text(utf8) == json_value_text(value)); // a leading U+FEFF kept
 }
 
 } // namespace

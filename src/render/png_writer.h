@@ -47,5 +47,9 @@ struct PixelRows {
 // The whole PNG file, or why it could not be made ("Could not encode the PNG image: ...").
 Result<QByteArray> encode_png_rgb(const PixelRows &pixels);
 
+// The same file made with the plain C++ row kernels that processors without SSSE3 run, so
+// that tests can hold the two against each other on any machine.
+Result<QByteArray> encode_png_rgb_portable(const PixelRows &pixels);
+
 // Any QImage; formats other than the four above are converted first.
 Result<QByteArray> encode_png_rgb(const QImage &image);

@@ -149,6 +149,38 @@ QString customer_search_entry_text(const CustomerListing &customer)
     return customer.name + QStringLiteral(" - ") + customer.phone;
 }
 
+namespace {
+
+char16_t ascii_lower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// text.toLower().contains(lowered), without a lowered copy of each name and phone, which cost
+// most of a keystroke over thousands of customers. Text with any non-ASCII character goes the
+// long way, since lowering it may change its length or make ASCII of it (the Kelvin sign).
+bool lowered_contains(const QString &text, const QString &lowered)
+{
+    const char16_t *hay = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (hay[i] >= 0x80)
+            return text.toLower().contains(lowered);
+    }
+    const char16_t *needle = reinterpret_cast<const char16_t *>(lowered.constData());
+    const qsizetype length = lowered.size();
+    for (qsizetype start = 0; start + length <= size; ++start) {
+        qsizetype k = 0;
+        while (k < length && ascii_lower(hay[start + k]) == needle[k])
+            ++k;
+        if (k == length)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<size_t> search_customers(
     const std::vector<CustomerListing> &customers, const QString &search_text)
 {
@@ -156,8 +188,8 @@ std::vector<size_t> search_customers(
     std::vector<size_t> found;
     for (size_t i = 0; i < customers.size(); ++i) {
         const CustomerListing &customer = customers[i];
-        if (needle.isEmpty() || customer.name.toLower().contains(needle)
-            || customer.phone.toLower().contains(needle))
+        if (needle.isEmpty() || lowered_contains(customer.name, needle)
+            || lowered_contains(customer.phone, needle))
             found.push_back(i);
     }
     return found;

@@ -1,9 +1,11 @@
 #include "storage/history.h"
 
 #include <array>
+#include <string>
 
 #include "storage/json_files_form.h"
 #include "storage/json_reader.h"
+#include "storage/known_file.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ struct NewContent {
     QByteArray bytes;
     QString error;
     bool damaged = false; // the old content is not JSON: it is kept, and a list starts anew
+    bool rewritten = false; // a hand-edited list written anew in the files' form
 };
 
 NewContent appended_in_place(const QByteArray &canonical_list, const Json &record)
@@ -89,7 +92,7 @@ NewContent content_with(const QByteArray &old_bytes, const Json &record)
     if (!parsed.value.is_array())
         return { 0, {}, not_a_list(json_kind_text(parsed.value)) };
     parsed.value.push_back(record);
-    return { 0, json_file_bytes(parsed.value), {} };
+    return { 0, json_file_bytes(parsed.value), {}, false, true };
 }
 
 // The content of a file with nothing in it: an empty list, object or text, or null.
@@ -142,14 +145,15 @@ consteval size_t slot_of(std::string_view name)
     throw "unknown history key";
 }
 
-template <size_t N> void add(QByteArray &out, const char (&literal)[N])
+template <size_t N> void add(std::string &out, const char (&literal)[N])
 {
     out.append(literal, N - 1);
 }
 
 // The text is built as UTF-8 straight from the file's bytes and converted once at the end:
-// a string object per value would cost more than the whole reading.
-void append_record_text(QByteArray &out, simdjson::dom::object record, qsizetype number)
+// a string object per value would cost more than the whole reading. It grows in a std::string,
+// whose appends are inline; QByteArray's go through insert() and cost a third of the text.
+void append_record_text(std::string &out, simdjson::dom::object record, qsizetype number)
 {
     if (number > 1)
         out += '\n';
@@ -160,14 +164,14 @@ void append_record_text(QByteArray &out, simdjson::dom::object record, qsizetype
         else
             out += fallback;
     };
-    QByteArray symbol;
+    std::string symbol;
     if (const std::optional<JsonElement> &found = values[slot_of("currency_symbol")])
         append_json_element_text(symbol, *found);
     else
-        symbol = QStringLiteral("\u20A6").toUtf8();
+        symbol = "\xE2\x82\xA6"; // the naira sign in UTF-8
 
     add(out, "Receipt ");
-    out += QByteArray::number(number);
+    out += std::to_string(number);
     add(out, "\nGenerated At: ");
     put(slot_of("generated_at"), "-");
     add(out, "\nDocument Type: ");
@@ -197,13 +201,14 @@ void append_record_text(QByteArray &out, simdjson::dom::object record, qsizetype
     put(slot_of("image_path"), "-");
     add(out, "\nPDF Path: ");
     put(slot_of("pdf_path"), "-");
-    static const QByteArray separator = '\n' + QByteArray(80, '-');
-    out += separator;
+    out += '\n';
+    out.append(80, '-');
 }
 
-HistoryText finished_text(const QByteArray &text)
+HistoryText finished_text(const std::string &text)
 {
-    return { HistoryText::Status::ok, QString::fromUtf8(text), {} };
+    return { HistoryText::Status::ok,
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), {} };
 }
 
 HistoryText text_from_root(JsonElement root)
@@ -229,8 +234,8 @@ HistoryText text_from_root(JsonElement root)
         }
         records.push_back(entry);
     }
-    QByteArray text;
-    text.reserve(static_cast<qsizetype>(records.size()) * 720);
+    std::string text;
+    text.reserve(records.size() * 720);
     qsizetype number = 0;
     for (auto record = records.rbegin(); record != records.rend(); ++record)
         append_record_text(text, as_object(*record), ++number);
@@ -241,12 +246,12 @@ HistoryText text_from_root(JsonElement root)
 // little memory; any other JSON is read whole. Nothing when the reader refuses the bytes.
 std::optional<HistoryText> text_from_bytes(const QByteArray &bytes, JsonReader &reader)
 {
-    QByteArray text;
+    std::string text;
     qsizetype number = 0;
     const bool listed = for_each_listed_record(
         bytes, reader, true, [&](std::size_t, JsonElement record, QByteArrayView) {
             if (number == 0)
-                text.reserve(bytes.size() * 11 / 10);
+                text.reserve(std::size_t(bytes.size()) * 11 / 10);
             append_record_text(text, as_object(record), ++number);
             return true;
         });
@@ -279,10 +284,14 @@ HistoryAppended append_history_record(
     const FileBytes file = read_file_bytes(path);
     const Json entry = history_record_json(record);
     NewContent content;
-    if (file.exists && !file.read)
+    if (file.exists && !file.read) {
         content.damaged = true;
-    else if (file.exists)
-        content = content_with(file.bytes, entry);
+    } else if (file.exists) {
+        // A file that still holds exactly what this process wrote needs no proof of its form.
+        const std::optional<FileStamp> stamp = file_stamp(path, { QByteArrayView(file.bytes) });
+        content = stamp && is_remembered(path, *stamp) ? appended_in_place(file.bytes, entry)
+                                                       : content_with(file.bytes, entry);
+    }
     if (!content.error.isEmpty()) {
         result.error = content.error;
         return result;
@@ -301,8 +310,18 @@ HistoryAppended append_history_record(
     }
     if (content.bytes.isEmpty())
         content.bytes = json_file_bytes(Json::array({ entry }));
-    const WriteResult written = write_file_atomically(path,
-        { QByteArrayView(file.bytes).first(content.old_prefix), QByteArrayView(content.bytes) });
+    const QByteArrayView kept_bytes = QByteArrayView(file.bytes).first(content.old_prefix);
+    const WriteResult written
+        = write_file_atomically(path, { kept_bytes, QByteArrayView(content.bytes) });
+    // A list grown in place or started anew is in the files' form by construction; a rewritten
+    // hand-edited list is proven again at the next append, as is anything after a failure.
+    const std::optional<FileStamp> stamp = written.ok() && !content.rewritten
+        ? file_stamp(path, { kept_bytes, QByteArrayView(content.bytes) })
+        : std::nullopt;
+    if (stamp)
+        remember_file(path, *stamp);
+    else
+        forget_file(path);
     if (!written.ok())
         result.error = written.error;
     return result;

@@ -66,12 +66,12 @@ QString json_element_text(JsonElement value)
     return json_value_text(json_from_element(value));
 }
 
-void append_json_element_text(QByteArray &out, JsonElement value)
+void append_json_element_text(std::string &out, JsonElement value)
 {
     if (value.is_string())
-        out += utf8_view(as_string(value));
+        out += as_string(value);
     else if (!value.is_null())
-        out += json_element_text(value).toUtf8();
+        out += json_element_text(value).toStdString();
 }
 
 QString json_element_kind_text(JsonElement value)

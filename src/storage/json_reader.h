@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <simdjson.h>
@@ -52,7 +53,7 @@ std::optional<JsonElement> last_member(simdjson::dom::object object, std::string
 // As json_value_text: text as it is, null as empty text, anything else as compact JSON.
 QString json_element_text(JsonElement value);
 // The same text appended in UTF-8, for building long texts without a string per value.
-void append_json_element_text(QByteArray &out, JsonElement value);
+void append_json_element_text(std::string &out, JsonElement value);
 
 // As json_kind_text: "an object", "a number", "null", ...
 QString json_element_kind_text(JsonElement value);

@@ -324,8 +324,9 @@ void TestPngPdf::png_holds_every_pixel_order_data()
     const std::pair<const char *, PixelOrder> orders[] = { { "rgba", PixelOrder::rgba },
         { "bgra", PixelOrder::bgra }, { "argb", PixelOrder::argb }, { "rgb", PixelOrder::rgb } };
     for (const auto &[name, order] : orders) {
-        // Up to three pixels: rows too short for the word-at-a-time path, or just long enough.
-        for (int width : { 1, 2, 3, 37 })
+        // Up to three pixels: rows too short for the word-at-a-time path, or just long enough;
+        // fifteen: one step of eight pixels after the first four, and a tail.
+        for (int width : { 1, 2, 3, 15, 37 })
             QTest::addRow("%s, %d wide", name, width) << int(order) << width << 7;
         // Over a megabyte of rows: many steps of filtering and deflating into one stream.
         QTest::addRow("%s, in steps", name) << int(order) << 301 << 1200;
@@ -361,6 +362,10 @@ void TestPngPdf::png_holds_every_pixel_order()
     // One zlib stream whose checksum holds (inflate checks it), one filtered row per image row.
     const QByteArray file = read_file(path);
     QCOMPARE(inflate_all(png_idat(file).toStdString()).size(), qsizetype(width * 3 + 1) * height);
+    // The vector kernels give the very bytes of the plain ones.
+    const Result<QByteArray> portable = encode_png_rgb_portable(rows);
+    QVERIFY(portable.ok());
+    QCOMPARE(*portable, file);
     const QImage back(path);
     QCOMPARE(back.size(), QSize(width, height));
     const int red = pixel_order == PixelOrder::bgra ? 2 : pixel_order == PixelOrder::argb ? 1 : 0;

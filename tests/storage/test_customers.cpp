@@ -45,6 +45,8 @@ private slots:
     void saving_matches_and_orders();
     void order_follows_character_codes();
     void entry_texts_and_search();
+    void search_matches_the_lowered_text_data();
+    void search_matches_the_lowered_text();
     void deleting_matches_exactly();
     void values_of_other_types_read_as_text();
     void damaged_file_is_kept_before_replacing_data();
@@ -164,6 +166,39 @@ void TestCustomers::entry_texts_and_search()
     QCOMPARE(list_customers(path).size(), size_t { 1 });
     QVERIFY(put(path, "{\"name\": \"Ada\"}"));
     QVERIFY(list_customers(path).empty());
+}
+
+void TestCustomers::search_matches_the_lowered_text_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("mixed case") << QStringLiteral("Ada OBI") << QStringLiteral("oBi") << true;
+    QTest::newRow("at the start") << QStringLiteral("Ada") << QStringLiteral("a") << true;
+    QTest::newRow("longer than the name")
+        << QStringLiteral("Ada") << QStringLiteral("Adaeze") << false;
+    QTest::newRow("nearly at the end")
+        << QStringLiteral("Bola Ade") << QStringLiteral("adf") << false;
+    QTest::newRow("empty name") << QString() << QStringLiteral("a") << false;
+    QTest::newRow("accented, upper case")
+        << QStringLiteral("\u00c9MILE") << QStringLiteral("\u00e9mi") << true;
+    QTest::newRow("accented name, plain letters typed")
+        << QStringLiteral("Z\u00d6E") << QStringLiteral("oe") << false;
+    // The Kelvin sign lowers to an ASCII k.
+    QTest::newRow("Kelvin sign") << QStringLiteral("\u212Aelvin") << QStringLiteral("KEL") << true;
+    QTest::newRow("non-ASCII typed, ASCII name")
+        << QStringLiteral("Emile") << QStringLiteral("\u00e9") << false;
+}
+
+void TestCustomers::search_matches_the_lowered_text()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(bool, found);
+    const std::vector<CustomerListing> customers { { name, QString() }, { QString(), name } };
+    QCOMPARE(name.toLower().contains(typed.toLower()), found); // the rule the search follows
+    const std::vector<size_t> both { 0, 1 };
+    QCOMPARE(search_customers(customers, typed), found ? both : std::vector<size_t> {});
 }
 
 void TestCustomers::deleting_matches_exactly()

@@ -2,6 +2,9 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "storage/history.h"
 #include "support_storage_files.h"
 
@@ -44,6 +47,8 @@ class TestHistory : public QObject {
 
 private slots:
     void appends_are_byte_exact();
+    void edit_between_appends_is_seen_data();
+    void edit_between_appends_is_seen();
     void history_text_of_three_records();
     void hand_edited_file_is_rewritten_in_the_files_form();
     void missing_keys_and_other_types_in_the_text();
@@ -72,6 +77,59 @@ void TestHistory::appends_are_byte_exact()
     for (const HistoryRecord &record : three_records())
         QVERIFY(append_history_record(from_empty, record, kNow).ok());
     QCOMPARE(bytes_of(from_empty), expected(QStringLiteral("receipt_history.json")));
+}
+
+// An edit that keeps the size and puts the modification time back, made between two appends of
+// this process: the second append must still see that the file is no longer what it wrote.
+void TestHistory::edit_between_appends_is_seen_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("indent made a tab")
+        << QByteArray("[\n    {") << QByteArray("[\n\t   {") << false;
+    QTest::newRow("closing bracket blanked") << QByteArray("}\n]") << QByteArray("}\n ") << true;
+}
+
+void TestHistory::edit_between_appends_is_seen()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(bool, damaged);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kHistoryFileName);
+    const std::vector<HistoryRecord> records = three_records();
+    for (const HistoryRecord &record : records)
+        QVERIFY(append_history_record(path, record, kNow).ok());
+
+    struct stat before { };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QByteArray edited = bytes_of(path);
+    const qsizetype at = edited.lastIndexOf(from);
+    QVERIFY(at >= 0);
+    edited.replace(at, from.size(), to);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite)); // the same inode, written over
+    QCOMPARE(file.write(edited), qint64(edited.size()));
+    file.close();
+    const struct timespec times[2] = { before.st_atim, before.st_mtim };
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    struct stat after { };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    const HistoryAppended appended = append_history_record(path, records.front(), kNow);
+    QVERIFY2(appended.ok(), qPrintable(appended.error));
+    Json expected_list = Json::array();
+    if (!damaged) {
+        for (const HistoryRecord &record : records)
+            expected_list.push_back(history_record_json(record));
+    }
+    expected_list.push_back(history_record_json(records.front()));
+    QCOMPARE(bytes_of(path), json_file_bytes(expected_list));
+    QCOMPARE(appended.kept.path.isEmpty(), !damaged);
 }
 
 void TestHistory::history_text_of_three_records()

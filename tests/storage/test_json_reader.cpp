@@ -218,9 +218,11 @@ void TestJsonReader::reads_values_and_members()
     QCOMPARE(text_of("z"), QString());
     QCOMPARE(text_of("l"), QStringLiteral("[1,{\"k\":[]}]"));
     QCOMPARE(text_of("missing"), QStringLiteral("(none)"));
-    QByteArray utf8("before ");
+    std::string utf8("before ");
     append_json_element_text(utf8, *last_member(object, "n"));
-    QCOMPARE(utf8, QByteArray("before 1.5"));
+    append_json_element_text(utf8, *last_member(object, "z")); // null adds nothing
+    append_json_element_text(utf8, *last_member(object, "a"));
+    QCOMPARE(QByteArray::fromStdString(utf8), QByteArray("before 1.5last"));
 }
 
 void TestJsonReader::lists_records_in_the_files_form_data()
