@@ -1,5 +1,6 @@
-// Years of history and thousands of customers: building the history text, one
-// search keystroke in the customer search field and one "Save Customer", each at full size.
+// Years of history and thousands of customers: building the history text, looking a number up
+// in it, one search keystroke in the customer search field and one "Save Customer", each at
+// full size.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "app/receipt_app.h"
 #include "storage/customers.h"
 #include "storage/history.h"
+#include "storage/history_lookup.h"
 #include "support_bench.h"
 
 namespace {
@@ -43,6 +45,29 @@ void BM_build_history_text(benchmark::State &state)
     }
 }
 BENCHMARK(BM_build_history_text)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The look-up before a typed number is used: the number kept from the last document is found
+// first, a number never issued reads every record, and the oldest record's number is found last.
+void BM_find_issued_number(benchmark::State &state, const char *number, bool issued)
+{
+    const QString path = history_file();
+    const QString wanted = QString::fromLatin1(number);
+    for (auto _ : state) {
+        const std::optional<HistoryRecord> found = find_issued_document_in_file(path, wanted);
+        if (found.has_value() != issued)
+            state.SkipWithError("unexpected look-up result");
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK_CAPTURE(BM_find_issued_number, latest_record, "INV-10000", true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+BENCHMARK_CAPTURE(BM_find_issued_number, never_issued, "INV-99999", false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+BENCHMARK_CAPTURE(BM_find_issued_number, oldest_record, "INV-0001", true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 
 // Every phone starts with 080, so each keystroke lists all customers: the most work a
 // keystroke can cause.

@@ -17,7 +17,7 @@ cores="${LEDGERINE_BENCH_CORES:-0,1}"
 runs=(
     "bench_render_page:BM_draw_page$|BM_encode_png|BM_write_png|BM_write_pdf"
     "bench_generate:BM_step_counter|BM_step_history_append|BM_step_message|BM_generate_receipt"
-    "bench_storage:BM_build_history_text|BM_filter_customers_keystroke"
+    "bench_storage:BM_build_history_text|BM_find_issued_number|BM_filter_customers_keystroke"
 )
 
 summarise() {

@@ -66,14 +66,27 @@ std::optional<Warning> form_warning(Kind kind)
     }
 }
 
+// The earlier document named as the history stores it, so the user can tell which one it was.
+QString duplicate_number_question(const QString &number, const HistoryRecord &earlier)
+{
+    return QStringLiteral("%1 was already issued on %2 to %3 (%4%5). Generate another document "
+                          "with the same number?")
+        .arg(number, earlier.invoice_date, earlier.customer_name, earlier.currency_symbol,
+            earlier.gross_total);
+}
+
 } // namespace
 
 void ReceiptApp::generate_receipt()
 {
     if (!page_logo_cache_)
         page_logo_cache_ = std::make_shared<PageLogoCache>();
+    const auto confirm_duplicate = [this](const QString &number, const HistoryRecord &earlier) {
+        return prompter().question(this, QStringLiteral("Duplicate Document Number"),
+            duplicate_number_question(number, earlier));
+    };
     const GenerationOutcome outcome = generate_document(read_form(*this), clock().now(),
-        { output_folder, data_folder, history_file }, *page_logo_cache_);
+        { output_folder, data_folder, history_file }, *page_logo_cache_, confirm_duplicate);
     if (!outcome.drawn_number.isEmpty())
         invoice_number_input->setText(outcome.drawn_number);
     if (!outcome.files.pdf.isEmpty()) {
@@ -103,6 +116,8 @@ void ReceiptApp::tell_generation(const GenerationOutcome &outcome)
     case Kind::unusable_number:
         prompter().warning(this, QStringLiteral("Invalid Number"), outcome.reason);
         return;
+    case Kind::duplicate_declined:
+        return; // the user's own answer; nothing more to say
     default:
         prompter().critical(this, QStringLiteral("Generation Error"),
             QStringLiteral("Could not generate receipt.\n") + outcome.reason);

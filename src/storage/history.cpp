@@ -3,35 +3,14 @@
 #include <array>
 #include <string>
 
+#include "storage/history_keys.h"
 #include "storage/json_files_form.h"
 #include "storage/json_reader.h"
 #include "storage/known_file.h"
 
 namespace {
 
-using Member = QString HistoryRecord::*;
-
-struct Key {
-    std::string_view name;
-    Member member;
-};
-
-constexpr std::array<Key, 14> keys = { {
-    { "generated_at", &HistoryRecord::generated_at },
-    { "invoice_number", &HistoryRecord::invoice_number },
-    { "document_type", &HistoryRecord::document_type },
-    { "template_name", &HistoryRecord::template_name },
-    { "currency_name", &HistoryRecord::currency_name },
-    { "currency_symbol", &HistoryRecord::currency_symbol },
-    { "customer_name", &HistoryRecord::customer_name },
-    { "invoice_date", &HistoryRecord::invoice_date },
-    { "subtotal", &HistoryRecord::subtotal },
-    { "vat_percent", &HistoryRecord::vat_percent },
-    { "vat_amount", &HistoryRecord::vat_amount },
-    { "gross_total", &HistoryRecord::gross_total },
-    { "image_path", &HistoryRecord::image_path },
-    { "pdf_path", &HistoryRecord::pdf_path },
-} };
+constexpr const auto &keys = kHistoryKeys;
 
 // What the file is to hold after the append: `old_prefix` bytes of the old content, then
 // `bytes`. A file already in the files' own form grows in place: the new element goes in before
@@ -272,7 +251,7 @@ HistoryText failed_text(const QString &reason)
 Json history_record_json(const HistoryRecord &record)
 {
     Json json = Json::object();
-    for (const Key &key : keys)
+    for (const HistoryKey &key : keys)
         json[std::string(key.name)] = (record.*key.member).toStdString();
     return json;
 }

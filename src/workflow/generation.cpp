@@ -112,7 +112,8 @@ HistoryRecord history_record_of(const ReceiptForm &form, const QString &document
 }
 
 GenerationOutcome generate_document(const ReceiptForm &form, const QDateTime &now,
-    const GenerationPlaces &places, PageLogoCache &logos)
+    const GenerationPlaces &places, PageLogoCache &logos,
+    const ConfirmDuplicateNumber &confirm_duplicate)
 {
     GenerationOutcome outcome;
     try {
@@ -139,6 +140,11 @@ GenerationOutcome generate_document(const ReceiptForm &form, const QDateTime &no
         if (!problem.isEmpty()) {
             outcome.kind = Kind::unusable_number;
             outcome.reason = std::move(problem);
+            return outcome;
+        }
+        if (outcome.drawn_number.isEmpty()
+            && !may_issue_number(form, number, places.history_file, confirm_duplicate)) {
+            outcome.kind = Kind::duplicate_declined;
             return outcome;
         }
         write_document(outcome, form, page, now, places, logos);

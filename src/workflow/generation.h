@@ -14,6 +14,7 @@
 #include "storage/history.h"
 #include "storage/json_file.h"
 #include "storage/output_names.h"
+#include "workflow/duplicate_number.h"
 
 class PageLogoCache;
 
@@ -33,6 +34,7 @@ struct GenerationOutcome {
         missing_items,
         unusable_number, // `reason` names the grid cell or the VAT field
         failed, // nothing or only part was written: `reason`, and `files` when some exist
+        duplicate_declined, // the typed number belongs to another document; nothing was written
     };
     Kind kind = Kind::failed;
     // The number drawn for this attempt when the form had none. It is drawn before the checks
@@ -55,6 +57,9 @@ HistoryRecord history_record_of(const ReceiptForm &form, const QString &document
 // Generates the document in <output>/<year>/<month> of `now`, named from `now`, never replacing
 // an earlier document; the PDF is made from the PNG file as written, and carries the page's
 // texts, its description and the form's data (document_pdf_contents.h). `logos` keeps the
-// page's prepared logo between generations.
+// page's prepared logo between generations. A typed number that the history gives to another
+// document is written again only when `confirm_duplicate` agrees (see may_issue_number); a
+// number drawn here is new and not looked up.
 GenerationOutcome generate_document(const ReceiptForm &form, const QDateTime &now,
-    const GenerationPlaces &places, PageLogoCache &logos);
+    const GenerationPlaces &places, PageLogoCache &logos,
+    const ConfirmDuplicateNumber &confirm_duplicate = {});

@@ -95,6 +95,7 @@ private slots:
     void number_is_drawn_before_the_checks();
     void generation_writes_both_files_and_history();
     void same_second_never_replaces_a_document();
+    void kept_number_asks_before_another_document();
     void unusable_numbers_stop_before_writing_data();
     void unusable_numbers_stop_before_writing();
     void folder_failure_is_reported();
@@ -249,6 +250,7 @@ void GenerateTest::same_second_never_replaces_a_document()
     const QByteArray first_bytes = read_file(first_png);
 
     f.app->customer_name_input->setText(QStringLiteral("Bola Ade"));
+    f.prompter().question_answers = { true }; // the kept number goes to a second customer
     f.generate();
     QCOMPARE(f.prompter().last().title, QStringLiteral("Success"));
     f.generate();
@@ -270,6 +272,47 @@ void GenerateTest::same_second_never_replaces_a_document()
         paths << entry.toObject().value(QStringLiteral("image_path")).toString();
     QCOMPARE(paths.at(0), first_png);
     QCOMPARE(paths.removeDuplicates(), 0);
+}
+
+// The drawn number stays in the field: generating the same document again is not asked about,
+// giving it to another customer is, and No leaves everything as it was.
+void GenerateTest::kept_number_asks_before_another_document()
+{
+    GenerateFixture f;
+    f.fill_valid_form();
+    f.app->date_input->setDate(QDate(2026, 12, 21));
+    f.generate();
+    QCOMPARE(f.app->invoice_number_input->text(), QStringLiteral("INV-0001"));
+    f.generate();
+    QCOMPARE(f.prompter().messages.size(), 1u);
+    QCOMPARE(f.prompter().last().title, QStringLiteral("Success"));
+    const QByteArray history = read_file(f.history_path());
+    const QStringList files = f.output_files();
+    const QString last_png = f.app->last_generated_image_path;
+    QCOMPARE(files.size(), 4);
+
+    f.app->customer_name_input->setText(QStringLiteral("Bola Ade"));
+    f.generate();
+    QCOMPARE(f.prompter().messages.size(), 1u);
+    QCOMPARE(f.prompter().last().kind, QStringLiteral("question"));
+    QCOMPARE(f.prompter().last().title, QStringLiteral("Duplicate Document Number"));
+    QCOMPARE(f.prompter().last().text,
+        QStringLiteral("INV-0001 was already issued on 21/12/2026 to Ada Okafor (\u20a63,225.00). "
+                       "Generate another document with the same number?"));
+    QCOMPARE(read_file(f.history_path()), history);
+    QCOMPARE(f.output_files(), files);
+    QCOMPARE(f.app->last_generated_image_path, last_png);
+    QCOMPARE(f.app->invoice_number_input->text(), QStringLiteral("INV-0001"));
+
+    f.prompter().question_answers = { true };
+    f.generate();
+    QCOMPARE(f.prompter().last().title, QStringLiteral("Success"));
+    const QJsonArray records = f.history();
+    QCOMPARE(records.size(), 3);
+    const QJsonObject newest = records[2].toObject();
+    QCOMPARE(newest.value(QStringLiteral("invoice_number")).toString(), QStringLiteral("INV-0001"));
+    QCOMPARE(newest.value(QStringLiteral("customer_name")).toString(), QStringLiteral("Bola Ade"));
+    QCOMPARE(f.output_files().size(), 6);
 }
 
 void GenerateTest::unusable_numbers_stop_before_writing_data()

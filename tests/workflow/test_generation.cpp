@@ -9,6 +9,7 @@
 
 #include "render/receipt_page.h"
 #include "storage/json_file.h"
+#include "support_generation.h"
 #include "workflow/generation.h"
 #include "workflow/page_from_form.h"
 
@@ -18,31 +19,8 @@ namespace {
 
 const QDateTime kNow(QDate(2025, 1, 31), QTime(17, 45, 2));
 
-ReceiptForm filled_form()
-{
-    ReceiptForm form;
-    form.business.business_name = QStringLiteral("  Ade Stores ");
-    form.customer.name = QStringLiteral("  mary  o'neil ");
-    form.header = { QStringLiteral("Invoice"), QString(), QDate(2025, 1, 30) };
-    form.items.resize(8);
-    form.items[1] = { QStringLiteral("2"), QStringLiteral("Rice"), QStringLiteral("1500"),
-        QStringLiteral("3,000.00") };
-    form.totals = { QStringLiteral("7.5"), QStringLiteral("3,000.00"), QStringLiteral("225.00"),
-        QStringLiteral("3,225.00"), QStringLiteral("Three Thousand") };
-    form.template_name = QStringLiteral("Premium Corporate");
-    form.currency_name = QStringLiteral("NGN - Nigerian Naira");
-    return form;
-}
-
 // One temporary data and output folder per test.
-struct Places {
-    QTemporaryDir root;
-    GenerationPlaces places { root.filePath(QStringLiteral("out")),
-        root.filePath(QStringLiteral("data")),
-        root.filePath(QStringLiteral("data/receipt_history.json")) };
-    PageLogoCache logos;
-
-    Places() { QDir().mkpath(places.data_folder); }
+struct Places : ScratchPlaces {
     GenerationOutcome generate(const ReceiptForm &form)
     {
         return generate_document(form, kNow, places, logos);
