@@ -38,36 +38,45 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
     const ReceiptPageData &page, const QDateTime &now, const GenerationPlaces &places,
     PageLogoCache &logos)
 {
-    // A logo that is not a regular file, or too large, counts as one that cannot be read.
-    const BoundedRead logo = page.logo_path.isEmpty()
-        ? BoundedRead {}
-        : read_regular_file(page.logo_path, kLogoFileLimit);
-    std::vector<DrawnText> texts; // the PDF's text layer
-    const Canvas canvas = draw_receipt_page(
-        page, logos.logos_for_bytes(logo.read ? logo.bytes : QByteArray()), &texts);
-
     const FolderResult folder = make_dated_receipt_folder(places.output_folder, now);
     if (!folder.ok()) {
         outcome.reason = folder.error;
         return;
     }
     const OutputPaths paths = free_output_paths(folder.path, now);
-    // Each file is made new, never over an existing one, and the PDF comes from the PNG file as
-    // written, not from the page in memory.
-    const Result<QByteArray> png = encode_png_rgb(canvas.image());
-    const Status png_saved
-        = png ? create_file_exclusively(paths.png, *png) : Failure { png.error() };
-    if (!png_saved) {
-        outcome.reason = QStringLiteral("The PNG file could not be written: ") + png_saved.error();
-        return;
+
+    // The page, its PNG bytes and the PDF bytes are each let go as soon as their file is
+    // written, so a generation holds one of them at a time.
+    std::vector<DrawnText> texts; // the PDF's text layer
+    {
+        const Result<QByteArray> png = [&] {
+            // A logo that is not a regular file, or too large, counts as one that cannot be read.
+            const BoundedRead logo = page.logo_path.isEmpty()
+                ? BoundedRead {}
+                : read_regular_file(page.logo_path, kLogoFileLimit);
+            const Canvas canvas = draw_receipt_page(
+                page, logos.logos_for_bytes(logo.read ? logo.bytes : QByteArray()), &texts);
+            return encode_png_rgb(canvas.image());
+        }();
+        // Each file is made new, never over an existing one.
+        const Status png_saved
+            = png ? create_file_exclusively(paths.png, *png) : Failure { png.error() };
+        if (!png_saved) {
+            outcome.reason
+                = QStringLiteral("The PNG file could not be written: ") + png_saved.error();
+            return;
+        }
     }
     outcome.files.png = paths.png;
-    const BoundedRead png_file = read_regular_file(paths.png, kRecordsFileLimit);
-    const Result<QByteArray> pdf = png_file.read
-        ? encode_pdf(png_file.bytes, document_pdf_contents(form, page, now, std::move(texts)))
-        : Failure { png_file.error };
-    const Status pdf_saved
-        = pdf ? create_file_exclusively(paths.pdf, *pdf) : Failure { pdf.error() };
+    // The PDF comes from the PNG file as written, not from the page in memory.
+    const Status pdf_saved = [&]() -> Status {
+        const BoundedRead png_file = read_regular_file(paths.png, kRecordsFileLimit);
+        if (!png_file.read)
+            return Failure { png_file.error };
+        const Result<QByteArray> pdf
+            = encode_pdf(png_file.bytes, document_pdf_contents(form, page, now, std::move(texts)));
+        return pdf ? create_file_exclusively(paths.pdf, *pdf) : Failure { pdf.error() };
+    }();
     if (!pdf_saved) {
         outcome.reason = QStringLiteral("The PDF file could not be written: ") + pdf_saved.error()
             + QStringLiteral("\nThe PNG was saved to:\n") + paths.png;
