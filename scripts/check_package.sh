@@ -81,7 +81,10 @@ say "== libraries the program links, each from a declared package"
 # Only the program's own NEEDED entries: what those libraries need is their packages' business.
 ldd_map=$(ldd "$exe")
 for needed in $(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    path=$(printf '%s\n' "$ldd_map" | awk -v lib="$needed" '$1 == lib && $3 ~ /^\// {print $3}')
+    # "name => /path (address)", or for the dynamic loader "/path/name (address)".
+    path=$(printf '%s\n' "$ldd_map" | awk -v lib="$needed" '
+        $1 == lib && $3 ~ /^\// { print $3; exit }
+        $1 ~ /^\// && substr($1, length($1) - length(lib)) == "/" lib { print $1; exit }')
     [ -n "$path" ] || { fail "$needed is not found on this machine"; continue; }
     owner=""
     for candidate in "$path" "$(readlink -f "$path")" "/usr${path#/usr}" "${path#/usr}"; do
@@ -89,7 +92,7 @@ for needed in $(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     done
     if [ -z "$owner" ]; then
         fail "$needed ($path) belongs to no Debian package"
-    elif printf '%s\n' "$depend_names" | grep -qx "$owner"; then
+    elif grep -qx -- "$owner" <<<"$depend_names"; then
         pass "$needed from $owner"
     else
         fail "$needed comes from $owner, which Depends does not name"
@@ -135,7 +138,7 @@ if [ -f "$metainfo" ] && command -v appstreamcli >/dev/null; then
     expect "metainfo validates" "appstreamcli validate" appstreamcli validate --no-net "$metainfo"
 fi
 tar_list=$(tar -tzf "${tgzs[0]}")
-tar_has() { printf '%s\n' "$tar_list" | grep -q "$1"; }
+tar_has() { grep -q -- "$1" <<<"$tar_list"; }
 expect "the .tar.gz holds bin/ledgerine" "the .tar.gz lacks bin/ledgerine" tar_has '/bin/ledgerine$'
 expect "the .tar.gz holds share/ledgerine/splash.png" "the .tar.gz lacks share/ledgerine/splash.png" \
     tar_has '/share/ledgerine/splash\.png$'
