@@ -35,8 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QString name = normalize_name_case(text);
     check_tidy(text, name);
-    // Name casing maps every character to one of the same count (simple case mappings only).
-    FUZZ_CHECK(name.toUcs4().size() == text.simplified().toUcs4().size());
+    // Name casing maps every character to one, except a dotted capital I after a letter, whose
+    // full lower case is two (i and a combining dot above).
+    const QString tidy = text.simplified();
+    const qsizetype lowered_dotted_i = tidy.count(QChar(0x0130)) - name.count(QChar(0x0130));
+    FUZZ_CHECK(lowered_dotted_i >= 0);
+    FUZZ_CHECK(name.toUcs4().size() == tidy.toUcs4().size() + lowered_dotted_i);
 
     const QString item = normalize_item_case(text);
     check_tidy(text, item);
