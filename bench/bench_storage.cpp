@@ -53,7 +53,7 @@ void BM_find_issued_number(benchmark::State &state, const char *number, bool iss
     const QString path = history_file();
     const QString wanted = QString::fromLatin1(number);
     for (auto _ : state) {
-        const std::optional<HistoryRecord> found = find_issued_document_in_file(path, wanted);
+        std::optional<HistoryRecord> found = find_issued_document_in_file(path, wanted);
         if (found.has_value() != issued)
             state.SkipWithError("unexpected look-up result");
         benchmark::DoNotOptimize(found);

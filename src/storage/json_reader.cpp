@@ -34,7 +34,9 @@ std::optional<JsonElement> JsonReader::read_padded(QByteArrayView bytes)
 std::optional<JsonElement> JsonReader::parse(QByteArrayView bytes, bool copy)
 {
     const QByteArrayView text = without_byte_order_mark(bytes);
-    if (text.isEmpty())
+    // Only one byte order mark may open a file; newer simdjson releases would skip a second one
+    // themselves, which the JSON library that writes the files refuses.
+    if (text.isEmpty() || starts_with_byte_order_mark(text))
         return std::nullopt; // not JSON; and simdjson would copy from a null pointer
     JsonElement root;
     if (parser_.parse(text.data(), std::size_t(text.size()), copy).get(root) != simdjson::SUCCESS)

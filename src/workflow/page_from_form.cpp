@@ -38,7 +38,8 @@ ReceiptPageData page_data_of(const ReceiptForm &form, const QString &document_nu
     page.logo_path = form.logo_path;
     page.style = get_template_style(form.template_name.trimmed());
 
-    const CurrencyInfo &currency = currency_info_for(form.currency_name.trimmed());
+    const QString currency_name = form.currency_name.trimmed();
+    const CurrencyInfo &currency = currency_info_for(currency_name);
     page.currency_symbol = currency.symbol;
     page.minor_symbol = currency.minor_symbol;
 

@@ -83,7 +83,8 @@ int main(int argc, char *argv[])
         { "name": "monitor", "x": 0, "y": 0, "width": 1920, "height": 1080 },
         { "name": "laptop", "x": 1920, "y": 0, "width": 1366, "height": 768 } ] })");
     file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    const QByteArray platform = "offscreen:configfile=" + config.toUtf8();
+    qputenv("QT_QPA_PLATFORM", platform);
 
     QApplication application(argc, argv);
     LayoutScreensTest test;

@@ -613,6 +613,12 @@ void TestPdfTextLayer::unreadable_attachments_give_a_reason()
         ? QStringLiteral("ledgerine-document.json")
         : QStringLiteral("notes.txt");
     const Result<QByteArray> read = read_pdf_attachment(bytes, name);
+    // A cut-off file may still be recovered whole by newer qpdf releases; then the attachment
+    // must be the one written, never anything else.
+    if (kind == QLatin1String("cut") && read.ok()) {
+        QCOMPARE(*read, QByteArray("hello"));
+        return;
+    }
     QVERIFY(!read.ok());
     QVERIFY(!read.error().isEmpty());
 }
