@@ -88,7 +88,7 @@ for needed in $(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     [ -n "$path" ] || { fail "$needed is not found on this machine"; continue; }
     owner=""
     for candidate in "$path" "$(readlink -f "$path")" "/usr${path#/usr}" "${path#/usr}"; do
-        owner=$(dpkg-query -S "$candidate" 2>/dev/null | head -n1 | cut -d: -f1) && [ -n "$owner" ] && break
+        owner=$(dpkg-query -S "$candidate" 2>/dev/null | grep -v '^diversion by' | head -n1 | cut -d: -f1) && [ -n "$owner" ] && break
     done
     if [ -z "$owner" ]; then
         fail "$needed ($path) belongs to no Debian package"
