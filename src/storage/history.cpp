@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "storage/file_tail.h"
 #include "storage/history_keys.h"
 #include "storage/json_files_form.h"
 #include "storage/json_reader.h"
@@ -290,8 +291,12 @@ HistoryAppended append_history_record(
     if (content.bytes.isEmpty())
         content.bytes = json_file_bytes(Json::array({ entry }));
     const QByteArrayView kept_bytes = QByteArrayView(file.bytes).first(content.old_prefix);
-    const WriteResult written
-        = write_file_atomically(path, { kept_bytes, QByteArrayView(content.bytes) });
+    // A list that grows changes only its end: written in place, it costs the record's bytes
+    // instead of a rewrite of the whole history.
+    const WriteResult written = content.old_prefix > 0 && can_replace_file_tails()
+        ? WriteResult { replace_file_tail(path, file.bytes, content.old_prefix, content.bytes)
+                            .error() }
+        : write_file_atomically(path, { kept_bytes, QByteArrayView(content.bytes) });
     // A list grown in place or started anew is in the files' form by construction; a rewritten
     // hand-edited list is proven again at the next append, as is anything after a failure.
     const std::optional<FileStamp> stamp = written.ok() && !content.rewritten

@@ -7,6 +7,7 @@
 #include "model/utf8_text.h"
 #include "storage/atomic_file.h"
 #include "storage/bounded_read.h"
+#include "storage/file_tail.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ JsonReadResult parse_json_bytes(QByteArray bytes)
 
 FileBytes read_file_bytes(const QString &path, qint64 limit)
 {
+    settle_unfinished_tail(path);
     BoundedRead read = read_regular_file(path, limit);
     return { read.exists, read.read, std::move(read.bytes), std::move(read.error) };
 }

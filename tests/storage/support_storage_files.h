@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace storage_files {
 
@@ -16,5 +17,8 @@ QByteArray bytes_of(const QString &path);
 
 // Writes the bytes, creating the folder; false when that fails.
 bool put(const QString &path, const QByteArray &bytes);
+
+// Every name in the folder, hidden ones (temporary files and notes) included.
+QStringList names_in(const QString &folder);
 
 } // namespace storage_files

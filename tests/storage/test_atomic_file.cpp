@@ -8,18 +8,8 @@
 #include "support_storage_files.h"
 
 using storage_files::bytes_of;
+using storage_files::names_in;
 using storage_files::put;
-
-namespace {
-
-// Every name in the folder, hidden ones (temporary files) included.
-QStringList names_in(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-} // namespace
 
 class TestAtomicFile : public QObject {
     Q_OBJECT
