@@ -21,6 +21,15 @@
 #include <optional>
 #include <string>
 
+// A document being built: the parts made before the picture arrives.
+struct PreparedPdf::Parts {
+    QPDF pdf;
+    quint32 width = 0; // the picture size the text layer is placed for
+    quint32 height = 0;
+    PdfTextLayer layer;
+    PdfFlate flate;
+};
+
 namespace {
 
 // What the PDF needs of a PNG file: its size, its sample layout and its compressed pixel
@@ -154,17 +163,16 @@ void add_metadata(QPDF &pdf, const PdfMetadata &metadata)
         pdf.getRoot().replaceKey("/Lang", text_string(metadata.language));
 }
 
-QByteArray build_pdf(const PngStream &png, const PdfContents &contents)
+// Where a picture of `width` x `height` pixels lies on the A4 page: scaled to fit, centred.
+PdfPlacement placement_of(quint32 width, quint32 height)
 {
-    QPDF pdf;
-    pdf.emptyPDF();
+    const double scale = std::min(kA4WidthPoints / width, kA4HeightPoints / height);
+    return { (kA4WidthPoints - width * scale) / 2.0, (kA4HeightPoints - height * scale) / 2.0,
+        scale, static_cast<int>(height) };
+}
 
-    const double scale = std::min(kA4WidthPoints / png.width, kA4HeightPoints / png.height);
-    const double drawn_width = png.width * scale;
-    const double drawn_height = png.height * scale;
-    const double left = (kA4WidthPoints - drawn_width) / 2.0;
-    const double bottom = (kA4HeightPoints - drawn_height) / 2.0;
-
+QPDFObjectHandle image_stream(QPDF &pdf, const PngStream &png)
+{
     QPDFObjectHandle image = pdf.newStream();
     QPDFObjectHandle image_dict = image.getDict();
     image_dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
@@ -181,20 +189,42 @@ QByteArray build_pdf(const PngStream &png, const PdfContents &contents)
     parms.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(png.bit_depth));
     parms.replaceKey("/Columns", QPDFObjectHandle::newInteger(png.width));
     image.replaceStreamData(png.idat, QPDFObjectHandle::newName("/FlateDecode"), parms);
+    return image;
+}
 
-    PdfFlate flate;
-    const PdfTextLayer layer = build_text_layer(
-        pdf, contents.texts, { left, bottom, scale, static_cast<int>(png.height) }, flate);
+// The parts that do not need the picture: the text layer (placed for a picture of the given
+// size), the description and the attached files.
+void build_pdf_without_picture(
+    PreparedPdf::Parts &parts, const PdfContents &contents, quint32 page_width, quint32 page_height)
+{
+    parts.pdf.emptyPDF();
+    parts.width = page_width;
+    parts.height = page_height;
+    parts.layer = build_text_layer(
+        parts.pdf, contents.texts, placement_of(page_width, page_height), parts.flate);
+    add_metadata(parts.pdf, contents.metadata);
+    for (const PdfAttachment &attachment : contents.attachments)
+        attach_file(parts.pdf, attachment);
+}
+
+QByteArray finish_pdf_with(PreparedPdf::Parts &parts, const PngStream &png)
+{
+    QPDF &pdf = parts.pdf;
+    const PdfPlacement place = placement_of(png.width, png.height);
+    const double drawn_width = png.width * place.scale;
+    const double drawn_height = png.height * place.scale;
+    const QPDFObjectHandle image = image_stream(pdf, png);
+    const PdfTextLayer &layer = parts.layer;
     const std::string content = "q " + number_text(drawn_width) + " 0 0 "
-        + number_text(drawn_height) + " " + number_text(left) + " " + number_text(bottom)
-        + " cm /Im0 Do Q\n" + layer.content;
+        + number_text(drawn_height) + " " + number_text(place.left) + " "
+        + number_text(place.bottom) + " cm /Im0 Do Q\n" + layer.content;
     QPDFObjectHandle contents_stream = pdf.newStream();
     if (layer.content.empty()) {
         contents_stream.replaceStreamData(
             content, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
     } else {
         // The text layer's operators shrink about fivefold.
-        contents_stream.replaceStreamData(flate.compress(content),
+        contents_stream.replaceStreamData(parts.flate.compress(content),
             QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     }
 
@@ -219,10 +249,6 @@ QByteArray build_pdf(const PngStream &png, const PdfContents &contents)
     page.replaceKey("/Contents", contents_stream);
     pdf.addPage(pdf.makeIndirectObject(page), false);
 
-    add_metadata(pdf, contents.metadata);
-    for (const PdfAttachment &attachment : contents.attachments)
-        attach_file(pdf, attachment);
-
     QPDFWriter writer(pdf);
     writer.setOutputMemory();
     // The image and font streams are already Flate-compressed; leave every stream as given.
@@ -232,6 +258,11 @@ QByteArray build_pdf(const PngStream &png, const PdfContents &contents)
     const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
     return QByteArray(
         reinterpret_cast<const char *>(out->getBuffer()), static_cast<qsizetype>(out->getSize()));
+}
+
+QString build_failure(const std::exception &e)
+{
+    return QStringLiteral("Could not build the PDF: ") + QString::fromLocal8Bit(e.what());
 }
 
 } // namespace
@@ -252,16 +283,46 @@ QString pdf_date_text(const QDateTime &when)
               .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
 }
 
+PreparedPdf::PreparedPdf(const PdfContents &contents, int page_width, int page_height)
+    : parts_(std::make_unique<Parts>())
+{
+    try {
+        build_pdf_without_picture(
+            *parts_, contents, quint32(std::max(page_width, 1)), quint32(std::max(page_height, 1)));
+    } catch (const std::exception &e) {
+        error_ = build_failure(e);
+    }
+}
+
+PreparedPdf::PreparedPdf(PreparedPdf &&) noexcept = default;
+PreparedPdf &PreparedPdf::operator=(PreparedPdf &&) noexcept = default;
+PreparedPdf::~PreparedPdf() = default;
+
+Result<QByteArray> PreparedPdf::finish(const QByteArray &png_bytes, const PdfContents &contents) &&
+{
+    QString error;
+    const std::optional<PngStream> png = read_png_stream(png_bytes, error);
+    if (!png)
+        return Failure { error };
+    if (!error_.isEmpty())
+        return Failure { error_ };
+    try {
+        // A picture of another size than foreseen needs its text layer placed anew.
+        if (!parts_ || png->width != parts_->width || png->height != parts_->height) {
+            parts_ = std::make_unique<Parts>();
+            build_pdf_without_picture(*parts_, contents, png->width, png->height);
+        }
+        return finish_pdf_with(*parts_, *png);
+    } catch (const std::exception &e) {
+        return Failure { build_failure(e) };
+    }
+}
+
 Result<QByteArray> encode_pdf(const QByteArray &png_bytes, const PdfContents &contents)
 {
     QString error;
     const std::optional<PngStream> png = read_png_stream(png_bytes, error);
     if (!png)
         return Failure { error };
-    try {
-        return build_pdf(*png, contents);
-    } catch (const std::exception &e) {
-        return Failure { QStringLiteral("Could not build the PDF: ")
-            + QString::fromLocal8Bit(e.what()) };
-    }
+    return PreparedPdf(contents, int(png->width), int(png->height)).finish(png_bytes, contents);
 }

@@ -26,6 +26,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 #include "model/result.h"
@@ -63,6 +64,30 @@ struct PdfContents {
 };
 
 Result<QByteArray> encode_pdf(const QByteArray &png, const PdfContents &contents = {});
+
+// The same PDF in two steps, so that the parts that do not need the picture (the text layer,
+// the description, the attachments) can be built while the picture is still being encoded:
+//
+//   PreparedPdf prepared(contents, 1400, 1980);        // any thread
+//   Result<QByteArray> pdf = std::move(prepared).finish(png, contents);
+//
+// The bytes are those of encode_pdf(png, contents). A PNG of another size than foreseen is
+// still right: its text layer is then built again for the size it has.
+class PreparedPdf {
+public:
+    PreparedPdf(const PdfContents &contents, int page_width, int page_height);
+    PreparedPdf(PreparedPdf &&) noexcept;
+    PreparedPdf &operator=(PreparedPdf &&) noexcept;
+    ~PreparedPdf();
+
+    Result<QByteArray> finish(const QByteArray &png, const PdfContents &contents) &&;
+
+    struct Parts;
+
+private:
+    std::unique_ptr<Parts> parts_;
+    QString error_; // why the parts could not be built
+};
 
 // A few compressed bytes can decode to gigabytes, so an embedded file is decoded only up to a
 // limit; a caller that knows its file's kind gives a smaller one.

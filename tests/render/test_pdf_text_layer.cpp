@@ -256,6 +256,8 @@ private slots:
     void built_in_font_is_laid_too();
     void layer_stays_small();
     void metadata_reads_back();
+    void built_ahead_gives_the_same_pdf_data();
+    void built_ahead_gives_the_same_pdf();
     void pdf_dates_carry_the_offset_data();
     void pdf_dates_carry_the_offset();
     void attachment_round_trip();
@@ -480,6 +482,36 @@ void TestPdfTextLayer::layer_stays_small()
     QVERIFY(plain.ok());
     QVERIFY2(made.pdf.size() - plain->size() <= 40 * 1024,
         qPrintable(QStringLiteral("%1 bytes more").arg(made.pdf.size() - plain->size())));
+}
+
+void TestPdfTextLayer::built_ahead_gives_the_same_pdf_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("the page's own size") << 1400 << 1980;
+    QTest::newRow("another size foreseen") << 700 << 990;
+    QTest::newRow("no size foreseen") << 0 << 0;
+}
+
+// The parts built before the picture exists give the PDF that encoding it in one go gives
+// (but for the /ID, which differs between any two runs).
+void TestPdfTextLayer::built_ahead_gives_the_same_pdf()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    PdfContents contents;
+    contents.metadata.title = QStringLiteral("INVOICE INV-0001 – Ada Okafor");
+    contents.attachments.push_back(attachment(QStringLiteral("a.json"), "{\"n\": 1}"));
+    const MadePdf made = make_pdf(naira_invoice(), contents);
+    QVERIFY(!made.pdf.isEmpty());
+    contents.texts = made.texts;
+
+    const Result<QByteArray> ahead
+        = PreparedPdf(contents, width, height).finish(made.png, contents);
+    QVERIFY2(ahead.ok(), qPrintable(ahead.error()));
+    const QRegularExpression id(QStringLiteral("/ID \\[<[0-9a-f]+><[0-9a-f]+>\\]"));
+    QCOMPARE(QString::fromLatin1(*ahead).replace(id, QStringLiteral("/ID")),
+        QString::fromLatin1(made.pdf).replace(id, QStringLiteral("/ID")));
 }
 
 void TestPdfTextLayer::metadata_reads_back()
