@@ -29,9 +29,11 @@
 // Opened faces and sizes are cached by file and size; a Font is a cheap handle that shares
 // them, so copying it is free and results never depend on the cache.
 //
-// Fonts belong to the drawing thread: every page is measured and drawn on one thread (the
-// window's), and a face caches its glyphs without a lock. The registry's own lookups (files,
-// sizes, folders) stay guarded, so asking for a font elsewhere is safe; using one is not.
+// Fonts are used by one thread at a time: a page is measured and drawn on one thread (the
+// window's), and its PDF text layer may then be built on another while the drawing thread
+// waits for it before it draws again; a face caches its glyphs without a lock. The registry's
+// own lookups (files, sizes, folders) stay guarded, so asking for a font elsewhere is safe;
+// using one at the same time is not.
 
 #include <QByteArray>
 #include <QString>

@@ -35,10 +35,10 @@ constexpr qint64 kNoteLimit = 16LL * 1024 * 1024;
 // A file being settled is read whole once; the largest data file there is.
 constexpr qint64 kSettledFileLimit = kRecordsFileLimit;
 
-std::uint64_t crc_of(QByteArrayView bytes)
+std::uint64_t crc_of(QByteArrayView bytes, std::uint64_t start = 0)
 {
     return crc64_ecma_refl(
-        0, reinterpret_cast<const unsigned char *>(bytes.data()), std::uint64_t(bytes.size()));
+        start, reinterpret_cast<const unsigned char *>(bytes.data()), std::uint64_t(bytes.size()));
 }
 
 // What the note says: the file's size before the change, how much of it stays (with the CRC-64
@@ -141,13 +141,9 @@ int open_unchanged(const QString &path, qint64 size)
 }
 #endif
 
-Status write_note(
-    const QString &path, QByteArrayView old_content, qsizetype keep, QByteArrayView tail)
+Status write_note(const QString &path, const FileEnd &end, QByteArrayView tail)
 {
-    if (keep < 0 || keep > old_content.size())
-        return Failure { QStringLiteral("The part of the file to keep is out of range.") };
-    const TailNote note { old_content.size(), keep, crc_of(old_content.first(keep)),
-        old_content.sliced(keep).toByteArray(), tail.toByteArray() };
+    const TailNote note { end.size, end.keep, end.kept_crc, end.old_tail, tail.toByteArray() };
     return save_file_atomically(unfinished_tail_note_path(path), note_bytes(note));
 }
 
@@ -174,21 +170,32 @@ bool can_replace_file_tails()
 #endif
 }
 
-Status note_file_tail_change(
-    const QString &path, QByteArrayView old_content, qsizetype keep, QByteArrayView tail)
+std::optional<FileEnd> file_end_of(QByteArrayView content, qsizetype keep)
 {
-    const std::lock_guard<std::mutex> held(tail_lock());
-    return write_note(path, old_content, keep, tail);
+    if (keep < 0 || keep > content.size())
+        return std::nullopt;
+    return FileEnd { content.size(), keep, crc_of(content.first(keep)),
+        content.sliced(keep).toByteArray() };
 }
 
-Status replace_file_tail(
-    const QString &path, QByteArrayView old_content, qsizetype keep, QByteArrayView tail)
+std::uint64_t crc_after_change(const FileEnd &end, QByteArrayView tail)
+{
+    return crc_of(tail, end.kept_crc);
+}
+
+Status note_file_tail_change(const QString &path, const FileEnd &end, QByteArrayView tail)
+{
+    const std::lock_guard<std::mutex> held(tail_lock());
+    return write_note(path, end, tail);
+}
+
+Status replace_file_tail(const QString &path, const FileEnd &end, QByteArrayView tail)
 {
 #if defined(Q_OS_UNIX)
     const std::lock_guard<std::mutex> held(tail_lock());
-    if (const Status noted = write_note(path, old_content, keep, tail); !noted)
+    if (const Status noted = write_note(path, end, tail); !noted)
         return noted;
-    const int fd = open_unchanged(path, old_content.size());
+    const int fd = open_unchanged(path, end.size);
     if (fd < 0) {
         const int failed = errno;
         remove_note(path);
@@ -196,10 +203,10 @@ Status replace_file_tail(
                 ? QStringLiteral("The file was changed by another program while being written.")
                 : system_reason(failed) };
     }
-    const int failed = write_end(fd, keep, tail);
+    const int failed = write_end(fd, end.keep, tail);
     // A failed write (a full disk) is undone at once: putting the old end back needs no new
     // space. When even that fails, the note stays and the next read undoes it.
-    const bool undone = failed != 0 && write_end(fd, keep, old_content.sliced(keep)) == 0;
+    const bool undone = failed != 0 && write_end(fd, end.keep, end.old_tail) == 0;
     ::close(fd);
     if (failed == 0 || undone)
         remove_note(path);
@@ -208,8 +215,7 @@ Status replace_file_tail(
     return {};
 #else
     (void)path;
-    (void)old_content;
-    (void)keep;
+    (void)end;
     (void)tail;
     return Failure { QStringLiteral("Files cannot be changed in place on this system.") };
 #endif

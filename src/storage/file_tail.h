@@ -15,21 +15,37 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 #include "model/result.h"
 
 // Whether replace_file_tail is available here.
 bool can_replace_file_tails();
 
-// The file holds `old_content` (as just read): its first `keep` bytes stay, and `tail` becomes
-// everything after them. Fails, with the file as it was, when the file no longer has the size of
-// `old_content` or when a write fails.
-Status replace_file_tail(
-    const QString &path, QByteArrayView old_content, qsizetype keep, QByteArrayView tail);
+// What a change needs to know of the file as it was read: its size, how much of it stays (with
+// the CRC-64 of those bytes), and the bytes after them. Small, so that a change worked out ahead
+// need not hold the whole file.
+struct FileEnd {
+    qint64 size = 0;
+    qint64 keep = 0;
+    std::uint64_t kept_crc = 0;
+    QByteArray old_tail;
+};
+// Nothing when `keep` lies outside the content.
+std::optional<FileEnd> file_end_of(QByteArrayView content, qsizetype keep);
+
+// The CRC-64 of the kept bytes followed by `tail`: that of the file after the change.
+std::uint64_t crc_after_change(const FileEnd &end, QByteArrayView tail);
+
+// The file holds what `end` was taken of (as just read): its first `end.keep` bytes stay, and
+// `tail` becomes everything after them. Fails, with the file as it was, when the file no longer
+// has the size it had or when a write fails.
+Status replace_file_tail(const QString &path, const FileEnd &end, QByteArrayView tail);
 
 // The first step of replace_file_tail alone: the note written and synced, the file untouched.
 // What a change cut short right after it leaves behind; for tests of what happens next.
-Status note_file_tail_change(
-    const QString &path, QByteArrayView old_content, qsizetype keep, QByteArrayView tail);
+Status note_file_tail_change(const QString &path, const FileEnd &end, QByteArrayView tail);
 
 // Completes or undoes a change cut short, as described above; nothing when there is no note.
 // A note that does not belong to the file as it stands (the file was replaced since) is removed

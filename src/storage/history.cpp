@@ -1,6 +1,8 @@
 #include "storage/history.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 
 #include "storage/file_tail.h"
@@ -257,21 +259,68 @@ Json history_record_json(const HistoryRecord &record)
     return json;
 }
 
-HistoryAppended append_history_record(
+struct PreparedHistoryAppend::Plan {
+    QString path;
+    QDateTime when;
+    FileBytes file; // the old content, let go once an append in place needs only its end
+    NewContent content;
+    std::optional<FileEnd> end; // set when the list grows in place
+};
+
+PreparedHistoryAppend::PreparedHistoryAppend(std::unique_ptr<Plan> plan)
+    : plan_(std::move(plan))
+{
+}
+PreparedHistoryAppend::PreparedHistoryAppend(PreparedHistoryAppend &&) noexcept = default;
+PreparedHistoryAppend &PreparedHistoryAppend::operator=(
+    PreparedHistoryAppend &&) noexcept = default;
+PreparedHistoryAppend::~PreparedHistoryAppend() = default;
+
+PreparedHistoryAppend prepare_history_append(
     const QString &path, const HistoryRecord &record, const QDateTime &when)
 {
-    HistoryAppended result;
-    const FileBytes file = read_file_bytes(path);
+    auto plan = std::make_unique<PreparedHistoryAppend::Plan>();
+    plan->path = path;
+    plan->when = when;
+    plan->file = read_file_bytes(path);
+    const QByteArray &bytes = plan->file.bytes;
     const Json entry = history_record_json(record);
-    NewContent content;
-    if (file.exists && !file.read) {
+    NewContent &content = plan->content;
+    if (plan->file.exists && !plan->file.read) {
         content.damaged = true;
-    } else if (file.exists) {
+    } else if (plan->file.exists) {
+        // The end an append in place replaces, with the CRC of what stays: the whole file's CRC
+        // follows from it without a second pass over the file.
+        const QByteArray list_end = json_line_break().toByteArray() + ']';
+        const std::optional<FileEnd> end
+            = bytes.size() > list_end.size() + 1 && QByteArrayView(bytes).endsWith(list_end)
+            ? file_end_of(bytes, bytes.size() - list_end.size())
+            : std::nullopt;
         // A file that still holds exactly what this process wrote needs no proof of its form.
-        const std::optional<FileStamp> stamp = file_stamp(path, { QByteArrayView(file.bytes) });
-        content = stamp && is_remembered(path, *stamp) ? appended_in_place(file.bytes, entry)
-                                                       : content_with(file.bytes, entry);
+        const std::optional<FileStamp> stamp = end
+            ? file_stamp_of(path, bytes.size(), crc_after_change(*end, end->old_tail))
+            : file_stamp(path, { QByteArrayView(bytes) });
+        content = stamp && is_remembered(path, *stamp) ? appended_in_place(bytes, entry)
+                                                       : content_with(bytes, entry);
+        // A list that grows changes only its end: written in place, it costs the record's bytes
+        // instead of a rewrite of the whole history.
+        if (end && content.old_prefix == end->keep && can_replace_file_tails()) {
+            plan->end = end;
+            plan->file.bytes = QByteArray();
+        }
     }
+    if (content.bytes.isEmpty() && content.error.isEmpty())
+        content.bytes = json_file_bytes(Json::array({ entry }));
+    return PreparedHistoryAppend(std::move(plan));
+}
+
+HistoryAppended commit_history_append(PreparedHistoryAppend prepared)
+{
+    HistoryAppended result;
+    PreparedHistoryAppend::Plan &plan = *prepared.plan_;
+    const QString &path = plan.path;
+    const FileBytes &file = plan.file;
+    const NewContent &content = plan.content;
     if (!content.error.isEmpty()) {
         result.error = content.error;
         return result;
@@ -280,7 +329,7 @@ HistoryAppended append_history_record(
         JsonReadResult old;
         old.status = file.read ? JsonReadStatus::not_json : JsonReadStatus::unreadable;
         old.raw = file.bytes;
-        result.kept = keep_before_replacing(path, old, false, when);
+        result.kept = keep_before_replacing(path, old, false, plan.when);
         if (!result.kept.ok()) {
             result.error = QStringLiteral("The unreadable receipt history file could not be "
                                           "kept aside: ")
@@ -288,20 +337,19 @@ HistoryAppended append_history_record(
             return result;
         }
     }
-    if (content.bytes.isEmpty())
-        content.bytes = json_file_bytes(Json::array({ entry }));
-    const QByteArrayView kept_bytes = QByteArrayView(file.bytes).first(content.old_prefix);
-    // A list that grows changes only its end: written in place, it costs the record's bytes
-    // instead of a rewrite of the whole history.
-    const WriteResult written = content.old_prefix > 0 && can_replace_file_tails()
-        ? WriteResult { replace_file_tail(path, file.bytes, content.old_prefix, content.bytes)
-                            .error() }
+    const QByteArrayView kept_bytes
+        = QByteArrayView(file.bytes).first(std::min(content.old_prefix, file.bytes.size()));
+    const WriteResult written = plan.end
+        ? WriteResult { replace_file_tail(path, *plan.end, content.bytes).error() }
         : write_file_atomically(path, { kept_bytes, QByteArrayView(content.bytes) });
     // A list grown in place or started anew is in the files' form by construction; a rewritten
     // hand-edited list is proven again at the next append, as is anything after a failure.
-    const std::optional<FileStamp> stamp = written.ok() && !content.rewritten
-        ? file_stamp(path, { kept_bytes, QByteArrayView(content.bytes) })
-        : std::nullopt;
+    std::optional<FileStamp> stamp;
+    if (written.ok() && plan.end)
+        stamp = file_stamp_of(path, plan.end->keep + content.bytes.size(),
+            crc_after_change(*plan.end, content.bytes));
+    else if (written.ok() && !content.rewritten)
+        stamp = file_stamp(path, { kept_bytes, QByteArrayView(content.bytes) });
     if (stamp)
         remember_file(path, *stamp);
     else
@@ -309,6 +357,12 @@ HistoryAppended append_history_record(
     if (!written.ok())
         result.error = written.error;
     return result;
+}
+
+HistoryAppended append_history_record(
+    const QString &path, const HistoryRecord &record, const QDateTime &when)
+{
+    return commit_history_append(prepare_history_append(path, record, when));
 }
 
 HistoryText history_text_from_json(const Json &history)

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 #include "storage/json_file.h"
 
 // One generated document as receipt_history.json remembers it. Every value is text, the amounts
@@ -44,6 +46,35 @@ struct HistoryAppended {
 };
 HistoryAppended append_history_record(const QString &path, const HistoryRecord &record,
     const QDateTime &when = QDateTime::currentDateTime());
+
+// The same append in two steps, so that reading and checking the history can go on while the
+// document's files are made, and the record is written only once they exist:
+//
+//   PreparedHistoryAppend prepared = prepare_history_append(path, record, when); // any thread
+//   HistoryAppended appended = commit_history_append(std::move(prepared));
+//
+// Preparing reads and checks the file and works out what it is to hold, writing nothing;
+// committing writes it (keeping a damaged file aside first). Nothing else may write the file in
+// between; a file whose size changed meanwhile is left alone and the append fails.
+class PreparedHistoryAppend {
+public:
+    PreparedHistoryAppend(PreparedHistoryAppend &&) noexcept;
+    PreparedHistoryAppend &operator=(PreparedHistoryAppend &&) noexcept;
+    ~PreparedHistoryAppend();
+
+    struct Plan;
+
+private:
+    explicit PreparedHistoryAppend(std::unique_ptr<Plan> plan);
+    friend PreparedHistoryAppend prepare_history_append(
+        const QString &, const HistoryRecord &, const QDateTime &);
+    friend HistoryAppended commit_history_append(PreparedHistoryAppend);
+
+    std::unique_ptr<Plan> plan_;
+};
+PreparedHistoryAppend prepare_history_append(
+    const QString &path, const HistoryRecord &record, const QDateTime &when);
+HistoryAppended commit_history_append(PreparedHistoryAppend prepared);
 
 // The history as the history dialog shows it: fifteen lines per record, newest first and
 // numbered from 1, each record ending with 80 hyphens, no line break after the last line.

@@ -32,12 +32,12 @@ QString key_of(const QString &path)
 
 } // namespace
 
-std::optional<FileStamp> file_stamp(
-    const QString &path, std::initializer_list<QByteArrayView> content)
+std::optional<FileStamp> file_stamp_of(const QString &path, std::int64_t length, std::uint64_t crc)
 {
 #if defined(Q_OS_UNIX)
     struct stat status { };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)
+        || std::int64_t(status.st_size) != length)
         return std::nullopt;
     FileStamp stamp;
     stamp.device = std::uint64_t(status.st_dev);
@@ -45,20 +45,27 @@ std::optional<FileStamp> file_stamp(
     stamp.size = std::int64_t(status.st_size);
     stamp.modified_ns = std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000
         + std::int64_t(status.st_mtim.tv_nsec);
-    std::int64_t length = 0;
-    for (const QByteArrayView part : content) {
-        stamp.crc = crc64_ecma_refl(stamp.crc, reinterpret_cast<const unsigned char *>(part.data()),
-            std::uint64_t(part.size()));
-        length += part.size();
-    }
-    if (length != stamp.size)
-        return std::nullopt;
+    stamp.crc = crc;
     return stamp;
 #else
     (void)path;
-    (void)content;
+    (void)length;
+    (void)crc;
     return std::nullopt;
 #endif
+}
+
+std::optional<FileStamp> file_stamp(
+    const QString &path, std::initializer_list<QByteArrayView> content)
+{
+    std::uint64_t crc = 0;
+    std::int64_t length = 0;
+    for (const QByteArrayView part : content) {
+        crc = crc64_ecma_refl(
+            crc, reinterpret_cast<const unsigned char *>(part.data()), std::uint64_t(part.size()));
+        length += part.size();
+    }
+    return file_stamp_of(path, length, crc);
 }
 
 void remember_file(const QString &path, const FileStamp &stamp)

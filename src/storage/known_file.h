@@ -33,6 +33,8 @@ struct FileStamp {
 // content's length differs from the file's size.
 std::optional<FileStamp> file_stamp(
     const QString &path, std::initializer_list<QByteArrayView> content);
+// The same when the content's length and CRC-64 are already known.
+std::optional<FileStamp> file_stamp_of(const QString &path, std::int64_t length, std::uint64_t crc);
 
 void remember_file(const QString &path, const FileStamp &stamp);
 void forget_file(const QString &path);

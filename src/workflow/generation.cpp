@@ -1,6 +1,7 @@
 #include "workflow/generation.h"
 
 #include <exception>
+#include <future>
 
 #include "model/casing.h"
 #include "model/currency.h"
@@ -34,6 +35,12 @@ std::optional<Kind> missing_field(const ReceiptPageData &page)
     return std::nullopt;
 }
 
+// The PDF's parts that need no picture, built beside the PNG's encoding.
+struct PdfAhead {
+    PdfContents contents;
+    PreparedPdf parts;
+};
+
 void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
     const ReceiptPageData &page, const QDateTime &now, const GenerationPlaces &places,
     PageLogoCache &logos)
@@ -45,17 +52,33 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
     }
     const OutputPaths paths = free_output_paths(folder.path, now);
 
-    // The page, its PNG bytes and the PDF bytes are each let go as soon as their file is
-    // written, so a generation holds one of them at a time.
-    std::vector<DrawnText> texts; // the PDF's text layer
+    // The history is read and checked while the page is drawn and encoded; the record is
+    // written only once both files exist. A future left unused is waited for, never detached.
+    std::future<PreparedHistoryAppend> history = std::async(std::launch::async, [&] {
+        return prepare_history_append(
+            places.history_file, history_record_of(form, page.document_number, paths, now), now);
+    });
+
+    // The page and its PNG bytes are let go as soon as the file is written.
+    std::future<PdfAhead> pdf_ahead;
     {
         const Result<QByteArray> png = [&] {
             // A logo that is not a regular file, or too large, counts as one that cannot be read.
             const BoundedRead logo = page.logo_path.isEmpty()
                 ? BoundedRead {}
                 : read_regular_file(page.logo_path, kLogoFileLimit);
+            std::vector<DrawnText> texts; // the PDF's text layer
             const Canvas canvas = draw_receipt_page(
                 page, logos.logos_for_bytes(logo.read ? logo.bytes : QByteArray()), &texts);
+            // The fonts pass to the text layer's thread here: this thread draws nothing more
+            // until that thread is done.
+            pdf_ahead = std::async(std::launch::async,
+                [&, texts = std::move(texts), width = canvas.width(),
+                    height = canvas.height()]() mutable {
+                    PdfContents contents = document_pdf_contents(form, page, now, std::move(texts));
+                    PreparedPdf parts(contents, width, height);
+                    return PdfAhead { std::move(contents), std::move(parts) };
+                });
             return encode_png_rgb(canvas.image());
         }();
         // Each file is made new, never over an existing one.
@@ -71,10 +94,11 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
     // The PDF comes from the PNG file as written, not from the page in memory.
     const Status pdf_saved = [&]() -> Status {
         const BoundedRead png_file = read_regular_file(paths.png, kRecordsFileLimit);
+        PdfAhead ahead = pdf_ahead.get();
         if (!png_file.read)
             return Failure { png_file.error };
         const Result<QByteArray> pdf
-            = encode_pdf(png_file.bytes, document_pdf_contents(form, page, now, std::move(texts)));
+            = std::move(ahead.parts).finish(png_file.bytes, ahead.contents);
         return pdf ? create_file_exclusively(paths.pdf, *pdf) : Failure { pdf.error() };
     }();
     if (!pdf_saved) {
@@ -84,8 +108,7 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
     }
     outcome.files.pdf = paths.pdf;
 
-    const HistoryAppended appended = append_history_record(
-        places.history_file, history_record_of(form, page.document_number, paths, now), now);
+    const HistoryAppended appended = commit_history_append(history.get());
     if (!appended.ok()) {
         // The documents exist; say so, so that nobody generates the same receipt twice.
         outcome.reason = QStringLiteral("The receipt history could not be updated: ")

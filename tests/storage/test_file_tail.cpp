@@ -60,7 +60,7 @@ void TestFileTail::replaces_the_end()
     const QString path = QDir(dir.path()).filePath(QStringLiteral("receipt_history.json"));
     QVERIFY(put(path, old));
 
-    const Status replaced = replace_file_tail(path, old, keep, tail);
+    const Status replaced = replace_file_tail(path, *file_end_of(old, keep), tail);
     QVERIFY2(replaced.ok(), qPrintable(replaced.error()));
     QCOMPARE(bytes_of(path), old.first(keep) + tail);
     QCOMPARE(names_in(dir.path()), QStringList { QStringLiteral("receipt_history.json") });
@@ -73,7 +73,7 @@ void TestFileTail::refuses_a_file_changed_since_it_was_read()
     const QByteArray edited = kOld + "\n";
     QVERIFY(put(path, edited));
 
-    const Status replaced = replace_file_tail(path, kOld, kKeep, kNewEnd);
+    const Status replaced = replace_file_tail(path, *file_end_of(kOld, kKeep), kNewEnd);
     QVERIFY(!replaced.ok());
     QCOMPARE(bytes_of(path), edited);
     QCOMPARE(names_in(dir.path()), QStringList { QStringLiteral("receipt_history.json") });
@@ -113,7 +113,7 @@ void TestFileTail::a_change_cut_short_is_settled_before_reading()
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("receipt_history.json"));
     QVERIFY(put(path, kOld));
-    const Status noted = note_file_tail_change(path, kOld, kKeep, kNewEnd);
+    const Status noted = note_file_tail_change(path, *file_end_of(kOld, kKeep), kNewEnd);
     QVERIFY2(noted.ok(), qPrintable(noted.error()));
     QVERIFY(QFile::exists(unfinished_tail_note_path(path)));
     QVERIFY(put(path, left));
@@ -142,7 +142,7 @@ void TestFileTail::full_disk_leaves_the_old_content()
     disk.fill();
     QVERIFY(QFile::remove(reserve));
 
-    const Status replaced = replace_file_tail(path, kOld, kKeep, long_end);
+    const Status replaced = replace_file_tail(path, *file_end_of(kOld, kKeep), long_end);
     QVERIFY(!replaced.ok());
     QVERIFY2(replaced.error().contains(QStringLiteral("No space left on device")),
         qPrintable(replaced.error()));

@@ -47,6 +47,8 @@ class TestHistory : public QObject {
 
 private slots:
     void appends_are_byte_exact();
+    void prepared_append_writes_only_when_committed_data();
+    void prepared_append_writes_only_when_committed();
     void edit_between_appends_is_seen_data();
     void edit_between_appends_is_seen();
     void history_text_of_three_records();
@@ -81,6 +83,48 @@ void TestHistory::appends_are_byte_exact()
 
 // An edit that keeps the size and puts the modification time back, made between two appends of
 // this process: the second append must still see that the file is no longer what it wrote.
+void TestHistory::prepared_append_writes_only_when_committed_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("grown_meanwhile");
+    QTest::newRow("in the files' form") << expected(QStringLiteral("receipt_history.json"))
+                                        << false;
+    QTest::newRow("in the files' form, grown meanwhile")
+        << expected(QStringLiteral("receipt_history.json")) << true;
+    QTest::newRow("hand-edited") << QByteArray("[{\"invoice_number\": \"X\"}]") << false;
+    QTest::newRow("damaged") << QByteArray("[{") << false;
+}
+
+// Preparing writes nothing (a damaged file is not even kept aside yet); committing writes the
+// record; a file that another append grew in between is left as that append made it.
+void TestHistory::prepared_append_writes_only_when_committed()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, grown_meanwhile);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kHistoryFileName);
+    QVERIFY(put(path, before));
+    const HistoryRecord record = three_records().front();
+
+    PreparedHistoryAppend prepared = prepare_history_append(path, record, kNow);
+    QCOMPARE(bytes_of(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    if (grown_meanwhile)
+        QVERIFY(append_history_record(path, three_records().back(), kNow).ok());
+    const QByteArray grown = bytes_of(path);
+
+    const HistoryAppended appended = commit_history_append(std::move(prepared));
+    QCOMPARE(appended.ok(), !grown_meanwhile);
+    if (grown_meanwhile) {
+        QCOMPARE(bytes_of(path), grown);
+        return;
+    }
+    const JsonReadResult read = read_json_file(path);
+    QVERIFY(read.ok() && read.value.is_array());
+    QCOMPARE(read.value.back(), history_record_json(record));
+    QCOMPARE(bytes_of(path), json_file_bytes(read.value));
+}
+
 void TestHistory::edit_between_appends_is_seen_data()
 {
     QTest::addColumn<QByteArray>("from");
