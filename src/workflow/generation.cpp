@@ -52,14 +52,13 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
     }
     const OutputPaths paths = free_output_paths(folder.path, now);
 
-    // The history is read and checked while the page is drawn and encoded; the record is
-    // written only once both files exist. A future left unused is waited for, never detached.
-    std::future<PreparedHistoryAppend> history = std::async(std::launch::async, [&] {
-        return prepare_history_append(
-            places.history_file, history_record_of(form, page.document_number, paths, now), now);
-    });
+    // The history is read and checked before the page is drawn, so that its bytes are let go
+    // before the page's are taken; the record is written only once both files exist.
+    PreparedHistoryAppend history = prepare_history_append(
+        places.history_file, history_record_of(form, page.document_number, paths, now), now);
 
-    // The page and its PNG bytes are let go as soon as the file is written.
+    // The page and its PNG bytes are let go as soon as the file is written. A future left
+    // unused is waited for, never detached.
     std::future<PdfAhead> pdf_ahead;
     {
         const Result<QByteArray> png = [&] {
@@ -108,7 +107,7 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
     }
     outcome.files.pdf = paths.pdf;
 
-    const HistoryAppended appended = commit_history_append(history.get());
+    const HistoryAppended appended = commit_history_append(std::move(history));
     if (!appended.ok()) {
         // The documents exist; say so, so that nobody generates the same receipt twice.
         outcome.reason = QStringLiteral("The receipt history could not be updated: ")
