@@ -90,7 +90,7 @@ std::optional<TailNote> parsed_note(QByteArrayView bytes)
     return note;
 }
 
-QString system_reason(int error_number)
+[[maybe_unused]] QString system_reason(int error_number)
 {
     return QString::fromLocal8Bit(std::strerror(error_number));
 }
@@ -147,7 +147,7 @@ Status write_note(const QString &path, const FileEnd &end, QByteArrayView tail)
     return save_file_atomically(unfinished_tail_note_path(path), note_bytes(note));
 }
 
-void remove_note(const QString &path)
+[[maybe_unused]] void remove_note(const QString &path)
 {
     QFile::remove(unfinished_tail_note_path(path));
 }
