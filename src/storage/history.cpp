@@ -27,21 +27,24 @@ struct NewContent {
     bool rewritten = false; // a hand-edited list written anew in the files' form
 };
 
-NewContent appended_in_place(const QByteArray &canonical_list, const Json &record)
+// The record as the next element of a list in the files' form, after its first `keep` bytes
+// (everything before the line break and closing bracket); `keep` 0 for the empty list "[]".
+NewContent element_after(qsizetype keep, const Json &record)
 {
     const QByteArray line_break = json_line_break().toByteArray();
     const QByteArray indent = line_break + QByteArray(4, ' ');
     QByteArray element = json_file_bytes(record);
     element.replace(line_break, indent);
     NewContent content;
-    if (canonical_list == "[]") {
-        content.bytes = '[' + indent;
-    } else {
-        content.old_prefix = canonical_list.size() - line_break.size() - 1;
-        content.bytes = ',' + indent;
-    }
-    content.bytes += element + line_break + ']';
+    content.old_prefix = keep;
+    content.bytes = (keep == 0 ? '[' : ',') + indent + element + line_break + ']';
     return content;
+}
+
+NewContent appended_in_place(const QByteArray &canonical_list, const Json &record)
+{
+    return element_after(
+        canonical_list == "[]" ? 0 : canonical_list.size() - json_line_break().size() - 1, record);
 }
 
 QString not_a_list(const QString &kind)
@@ -276,27 +279,48 @@ PreparedHistoryAppend &PreparedHistoryAppend::operator=(
     PreparedHistoryAppend &&) noexcept = default;
 PreparedHistoryAppend::~PreparedHistoryAppend() = default;
 
+// A history that still holds exactly what this process wrote grows with no proof of its form,
+// and without holding it in memory: its end is read, and the CRC-64 of the rest taken piece by
+// piece. Nothing when it is not such a file.
+std::optional<FileEnd> remembered_list_end(const QString &path, const QByteArray &list_end)
+{
+    if (!can_replace_file_tails() || !has_remembered(path))
+        return std::nullopt;
+    std::optional<FileEnd> end = read_file_end(path, list_end.size());
+    if (!end || end->old_tail != list_end || end->keep < 2)
+        return std::nullopt;
+    const std::optional<FileStamp> stamp
+        = file_stamp_of(path, end->size, crc_after_change(*end, end->old_tail));
+    if (!stamp || !is_remembered(path, *stamp))
+        return std::nullopt;
+    return end;
+}
+
 PreparedHistoryAppend prepare_history_append(
     const QString &path, const HistoryRecord &record, const QDateTime &when)
 {
     auto plan = std::make_unique<PreparedHistoryAppend::Plan>();
     plan->path = path;
     plan->when = when;
-    plan->file = read_file_bytes(path);
-    const QByteArray &bytes = plan->file.bytes;
     const Json entry = history_record_json(record);
     NewContent &content = plan->content;
+    const QByteArray list_end = json_line_break().toByteArray() + ']';
+    if (std::optional<FileEnd> end = remembered_list_end(path, list_end)) {
+        content = element_after(end->keep, entry);
+        plan->end = std::move(end);
+        return PreparedHistoryAppend(std::move(plan));
+    }
+    plan->file = read_file_bytes(path);
+    const QByteArray &bytes = plan->file.bytes;
     if (plan->file.exists && !plan->file.read) {
         content.damaged = true;
     } else if (plan->file.exists) {
         // The end an append in place replaces, with the CRC of what stays: the whole file's CRC
         // follows from it without a second pass over the file.
-        const QByteArray list_end = json_line_break().toByteArray() + ']';
         const std::optional<FileEnd> end
             = bytes.size() > list_end.size() + 1 && QByteArrayView(bytes).endsWith(list_end)
             ? file_end_of(bytes, bytes.size() - list_end.size())
             : std::nullopt;
-        // A file that still holds exactly what this process wrote needs no proof of its form.
         const std::optional<FileStamp> stamp = end
             ? file_stamp_of(path, bytes.size(), crc_after_change(*end, end->old_tail))
             : file_stamp(path, { QByteArrayView(bytes) });

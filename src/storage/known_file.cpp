@@ -89,3 +89,10 @@ bool is_remembered(const QString &path, const FileStamp &stamp)
     const auto found = files.stamps.constFind(key_of(path));
     return found != files.stamps.constEnd() && *found == stamp;
 }
+
+bool has_remembered(const QString &path)
+{
+    KnownFiles &files = known_files();
+    const std::lock_guard<std::mutex> held(files.lock);
+    return files.stamps.contains(key_of(path));
+}

@@ -39,3 +39,5 @@ std::optional<FileStamp> file_stamp_of(const QString &path, std::int64_t length,
 void remember_file(const QString &path, const FileStamp &stamp);
 void forget_file(const QString &path);
 bool is_remembered(const QString &path, const FileStamp &stamp);
+// Whether anything is remembered for the file, so that proving the match is worth a read.
+bool has_remembered(const QString &path);
