@@ -11,6 +11,13 @@
 #include <emmintrin.h>
 #define LEDGERINE_LOGO_SSE2 1
 #endif
+// With GCC or Clang on x86, the vertical pass also has an AVX2 form, chosen at run time on
+// processors that have it; it computes the very same integer sums, 32 bytes at a time.
+#if defined(LEDGERINE_LOGO_SSE2) && (defined(__GNUC__) || defined(__clang__))                  \
+    && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define LEDGERINE_LOGO_AVX2 1
+#endif
 
 namespace {
 
@@ -165,6 +172,58 @@ std::vector<Taps> lanczos_taps(int in_size, double in_extent, int out_size)
     return taps;
 }
 
+#if defined(LEDGERINE_LOGO_AVX2)
+// filter_rows' SSE2 form on 32 bytes at a time; a last 16-byte chunk, if any, is left to the
+// caller. Unpacking and packing both work within each 128-bit half, so every byte keeps its
+// place.
+__attribute__((target("avx2"))) std::size_t filter_rows_avx2(const std::uint8_t *const *rows,
+    const std::int16_t *weights, std::size_t count, std::size_t bytes, std::uint8_t *out)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i bias = _mm256_set1_epi32(1 << (weight_bits - 1));
+    std::size_t k = 0;
+    for (; k + 32 <= bytes; k += 32) {
+        __m256i sum[4] = { bias, bias, bias, bias };
+        std::size_t t = 0;
+        for (; t + 1 < count; t += 2) {
+            const auto wa = static_cast<std::uint16_t>(weights[t]);
+            const auto wb = static_cast<std::uint16_t>(weights[t + 1]);
+            const __m256i w = _mm256_set1_epi32(static_cast<int>((std::uint32_t { wb } << 16) | wa));
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t] + k));
+            const __m256i b
+                = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t + 1] + k));
+            const __m256i a_lo = _mm256_unpacklo_epi8(a, zero), a_hi = _mm256_unpackhi_epi8(a, zero);
+            const __m256i b_lo = _mm256_unpacklo_epi8(b, zero), b_hi = _mm256_unpackhi_epi8(b, zero);
+            sum[0] = _mm256_add_epi32(sum[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_lo, b_lo), w));
+            sum[1] = _mm256_add_epi32(sum[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_lo, b_lo), w));
+            sum[2] = _mm256_add_epi32(sum[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_hi, b_hi), w));
+            sum[3] = _mm256_add_epi32(sum[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_hi, b_hi), w));
+        }
+        if (t < count) {
+            const __m256i w = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(weights[t])));
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t] + k));
+            const __m256i a_lo = _mm256_unpacklo_epi8(a, zero), a_hi = _mm256_unpackhi_epi8(a, zero);
+            sum[0] = _mm256_add_epi32(sum[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_lo, zero), w));
+            sum[1] = _mm256_add_epi32(sum[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_lo, zero), w));
+            sum[2] = _mm256_add_epi32(sum[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_hi, zero), w));
+            sum[3] = _mm256_add_epi32(sum[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_hi, zero), w));
+        }
+        const __m256i low = _mm256_packs_epi32(
+            _mm256_srai_epi32(sum[0], weight_bits), _mm256_srai_epi32(sum[1], weight_bits));
+        const __m256i high = _mm256_packs_epi32(
+            _mm256_srai_epi32(sum[2], weight_bits), _mm256_srai_epi32(sum[3], weight_bits));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k), _mm256_packus_epi16(low, high));
+    }
+    return k;
+}
+
+bool has_avx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
 // One output row of the vertical pass: the rows weighted and summed, rounded and clamped to
 // bytes, over `bytes` bytes (a whole number of chunks).
 template <bool Vector>
@@ -178,7 +237,12 @@ void filter_rows(const std::vector<const std::uint8_t *> &rows,
         const std::size_t count = rows.size();
         const __m128i zero = _mm_setzero_si128();
         const __m128i bias = _mm_set1_epi32(1 << (weight_bits - 1));
-        for (std::size_t k = 0; k < bytes; k += chunk) {
+        std::size_t start = 0;
+#if defined(LEDGERINE_LOGO_AVX2)
+        if (has_avx2())
+            start = filter_rows_avx2(rows.data(), weights.data(), count, bytes, out);
+#endif
+        for (std::size_t k = start; k < bytes; k += chunk) {
             __m128i sum[4] = { bias, bias, bias, bias };
             for (std::size_t t = 0; t < count; t += 2) {
                 const bool pair = t + 1 < count;
@@ -214,10 +278,10 @@ void filter_rows(const std::vector<const std::uint8_t *> &rows,
     }
 }
 
-template <bool Vector> Plane resample_vertical(const Plane &in, double in_extent, int out_height)
+template <bool Vector> Plane resample_vertical(const Plane &in, const std::vector<Taps> &taps)
 {
+    const int out_height = static_cast<int>(taps.size());
     Plane out(in.width, out_height);
-    const std::vector<Taps> taps = lanczos_taps(in.height, in_extent, out_height);
     std::vector<const std::uint8_t *> rows;
     for (int j = 0; j < out_height; ++j) {
         const Taps &t = taps[static_cast<std::size_t>(j)];
@@ -231,17 +295,74 @@ template <bool Vector> Plane resample_vertical(const Plane &in, double in_extent
 
 // Rows become columns. The horizontal pass is the vertical pass between two transpositions:
 // one well-vectorised loop instead of two, and a transposition is cheap next to a filter pass.
+// Tiles of 16 x 16 pixels keep both the rows read and the rows written in the cache.
 Plane transposed(const Plane &in)
 {
+    constexpr int tile = 16;
     Plane out(in.height, in.width);
-    for (int y = 0; y < in.height; ++y) {
-        const std::uint8_t *src = in.row(y);
-        for (int x = 0; x < in.width; ++x)
-            std::memcpy(out.row(x) + 4 * static_cast<std::size_t>(y),
-                src + 4 * static_cast<std::size_t>(x), 4);
+    for (int y0 = 0; y0 < in.height; y0 += tile) {
+        const int y1 = std::min(in.height, y0 + tile);
+        for (int x0 = 0; x0 < in.width; x0 += tile) {
+            const int x1 = std::min(in.width, x0 + tile);
+            for (int y = y0; y < y1; ++y) {
+                const std::uint8_t *src = in.row(y);
+                for (int x = x0; x < x1; ++x)
+                    std::memcpy(out.row(x) + 4 * static_cast<std::size_t>(y),
+                        src + 4 * static_cast<std::size_t>(x), 4);
+            }
+        }
     }
     return out;
 }
+
+#if defined(LEDGERINE_LOGO_SSE2)
+// premultiplied_reduced without a reduction, in one pass: each pixel's weighted channels
+// (add_weighted_chunk) are scaled to bytes at once, with the same float steps as scale_chunk,
+// without the sums in between.
+Plane premultiplied_sse2(const QImage &rgba)
+{
+    const int width = rgba.width(), height = rgba.height();
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+    Plane out(width, height);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128 scale = _mm_set1_ps(static_cast<float>(1.0 / 255.0));
+    const __m128 half = _mm_set1_ps(0.5f);
+    const auto to_bytes = [&](__m128i products) {
+        const __m128i low = _mm_cvttps_epi32(_mm_add_ps(
+            _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(products, zero)), scale), half));
+        const __m128i high = _mm_cvttps_epi32(_mm_add_ps(
+            _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(products, zero)), scale), half));
+        return _mm_packs_epi32(low, high);
+    };
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t *src = rgba.constScanLine(y);
+        std::uint8_t *dst = out.row(y);
+        for (std::size_t k = 0; k < row_bytes; k += chunk) {
+            __m128i pixels;
+            if (k + chunk <= row_bytes) {
+                pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + k));
+            } else {
+                std::uint8_t tail[chunk] = {};
+                std::memcpy(tail, src + k, row_bytes - k);
+                pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tail));
+            }
+            __m128i halves[2] = { _mm_unpacklo_epi8(pixels, zero), _mm_unpackhi_epi8(pixels, zero) };
+            for (__m128i &v : halves) {
+                __m128i weight = _mm_shufflehi_epi16(
+                    _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+                weight = _mm_or_si128(
+                    _mm_andnot_si128(alpha_lanes, weight), _mm_and_si128(alpha_lanes, full));
+                v = to_bytes(_mm_mullo_epi16(v, weight));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k),
+                _mm_packus_epi16(halves[0], halves[1]));
+        }
+    }
+    return out;
+}
+#endif
 
 // Premultiplies and, for a large reduction, first averages blocks of fx x fy pixels: the
 // Lanczos pass then still sees at least twice the target resolution, so the result is
@@ -249,6 +370,12 @@ Plane transposed(const Plane &in)
 // bottom edges average the pixels they have.
 template <bool Vector> Plane premultiplied_reduced(const QImage &rgba, int fx, int fy)
 {
+#if defined(LEDGERINE_LOGO_SSE2)
+    if constexpr (Vector) {
+        if (fx == 1 && fy == 1)
+            return premultiplied_sse2(rgba);
+    }
+#endif
     const int width = rgba.width(), height = rgba.height();
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
     const std::size_t full_chunks = row_bytes / chunk * chunk;
@@ -363,10 +490,20 @@ template <bool Vector> QImage fitted_with(const QImage &image, int max_width, in
     // that the original pixels cover.
     const double extent_x = static_cast<double>(rgba.width()) / fx;
     const double extent_y = static_cast<double>(rgba.height()) / fy;
-    if (target.height() != plane.height || extent_y != plane.height)
-        plane = resample_vertical<Vector>(plane, extent_y, target.height());
-    if (target.width() != plane.width || extent_x != plane.width)
-        plane = transposed(resample_vertical<Vector>(transposed(plane), extent_x, target.width()));
+    // A square logo's two passes share their taps.
+    std::vector<Taps> taps_y;
+    const int in_height = plane.height;
+    if (target.height() != plane.height || extent_y != plane.height) {
+        taps_y = lanczos_taps(plane.height, extent_y, target.height());
+        plane = resample_vertical<Vector>(plane, taps_y);
+    }
+    if (target.width() != plane.width || extent_x != plane.width) {
+        const bool same = !taps_y.empty() && in_height == plane.width && extent_y == extent_x
+            && target.height() == target.width();
+        const std::vector<Taps> taps_x
+            = same ? std::move(taps_y) : lanczos_taps(plane.width, extent_x, target.width());
+        plane = transposed(resample_vertical<Vector>(transposed(plane), taps_x));
+    }
     return unpremultiplied(plane);
 }
 
