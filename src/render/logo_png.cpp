@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -159,50 +160,60 @@ std::optional<QImage> read_plain_png(const QByteArray &bytes, qint64 max_pixels)
     const std::size_t bpp = colour == 6 ? 4 : 3;
     const std::size_t row_bytes = static_cast<std::size_t>(width) * bpp;
     const std::size_t raw_size = (row_bytes + 1) * height;
-    const std::unique_ptr<std::uint8_t[]> raw(new (std::nothrow) std::uint8_t[raw_size]);
-    if (!raw)
+    if (stream_size > UINT_MAX || raw_size > UINT_MAX)
         return std::nullopt;
-    // The stream must give exactly raw_size bytes, end in its final block with a right Adler-32,
-    // and end where the data does; a short, long or damaged stream is left to Qt's reader.
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBA8888);
+    if (image.isNull())
+        return std::nullopt;
+    // The stream is inflated a band of rows at a time into one small buffer, which stays in the
+    // cache, and each row is unfiltered from there into the picture: the whole filtered stream
+    // never needs memory of its own (ISA-L keeps the history that later bytes refer to). The
+    // stream must give exactly raw_size bytes, end in its final block with a right Adler-32, and
+    // end where the data does; a short, long or damaged stream is left to Qt's reader.
+    const std::size_t band_rows = std::max<std::size_t>(1, (64 * 1024) / (row_bytes + 1));
+    const std::size_t band_bytes = band_rows * (row_bytes + 1);
+    const std::unique_ptr<std::uint8_t[]> band(new (std::nothrow) std::uint8_t[band_bytes]);
+    std::unique_ptr<std::uint8_t[]> rgb_rows; // the unfiltered RGB rows, current and above
+    if (colour == 2)
+        rgb_rows.reset(new (std::nothrow) std::uint8_t[2 * row_bytes]);
+    if (!band || (colour == 2 && !rgb_rows))
+        return std::nullopt;
     const auto inflater = std::make_unique<inflate_state>();
     isal_inflate_init(inflater.get());
     inflater->crc_flag = ISAL_ZLIB;
     inflater->next_in = const_cast<std::uint8_t *>(stream);
     inflater->avail_in = static_cast<std::uint32_t>(stream_size);
-    inflater->next_out = raw.get();
-    inflater->avail_out = static_cast<std::uint32_t>(raw_size);
-    if (stream_size > UINT_MAX || raw_size > UINT_MAX
-        || isal_inflate(inflater.get()) != ISAL_DECOMP_OK
-        || inflater->block_state != ISAL_BLOCK_FINISH || inflater->total_out != raw_size
-        || inflater->avail_in != 0)
-        return std::nullopt;
-
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBA8888);
-    if (image.isNull())
-        return std::nullopt;
-    std::unique_ptr<std::uint8_t[]> rgb_rows; // the unfiltered RGB rows, current and above
-    if (colour == 2)
-        rgb_rows.reset(new (std::nothrow) std::uint8_t[2 * row_bytes]);
-    if (colour == 2 && !rgb_rows)
-        return std::nullopt;
-    for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t *in = raw.get() + y * (row_bytes + 1);
-        if (in[0] > 4)
+    for (std::size_t first = 0; first < height; first += band_rows) {
+        const std::size_t rows = std::min<std::size_t>(band_rows, height - first);
+        const std::size_t wanted = rows * (row_bytes + 1);
+        inflater->next_out = band.get();
+        inflater->avail_out = static_cast<std::uint32_t>(wanted);
+        if (isal_inflate(inflater.get()) != ISAL_DECOMP_OK || inflater->avail_out != 0)
             return std::nullopt;
-        std::uint8_t *out = image.scanLine(static_cast<int>(y));
-        if (colour == 6) {
-            const std::uint8_t *up = y ? image.constScanLine(static_cast<int>(y - 1)) : nullptr;
-            unfilter_row(in[0], in + 1, up, out, row_bytes, bpp);
-            continue;
-        }
-        std::uint8_t *row = rgb_rows.get() + (y % 2) * row_bytes;
-        const std::uint8_t *up = y ? rgb_rows.get() + ((y + 1) % 2) * row_bytes : nullptr;
-        unfilter_row(in[0], in + 1, up, row, row_bytes, bpp);
-        for (std::size_t x = 0; x < width; ++x) {
-            std::memcpy(out + 4 * x, row + 3 * x, 3);
-            out[4 * x + 3] = 255;
+        for (std::size_t r = 0; r < rows; ++r) {
+            const std::size_t y = first + r;
+            const std::uint8_t *in = band.get() + r * (row_bytes + 1);
+            if (in[0] > 4)
+                return std::nullopt;
+            std::uint8_t *out = image.scanLine(static_cast<int>(y));
+            if (colour == 6) {
+                const std::uint8_t *up
+                    = y ? image.constScanLine(static_cast<int>(y - 1)) : nullptr;
+                unfilter_row(in[0], in + 1, up, out, row_bytes, bpp);
+                continue;
+            }
+            std::uint8_t *row = rgb_rows.get() + (y % 2) * row_bytes;
+            const std::uint8_t *up = y ? rgb_rows.get() + ((y + 1) % 2) * row_bytes : nullptr;
+            unfilter_row(in[0], in + 1, up, row, row_bytes, bpp);
+            for (std::size_t x = 0; x < width; ++x) {
+                std::memcpy(out + 4 * x, row + 3 * x, 3);
+                out[4 * x + 3] = 255;
+            }
         }
     }
+    if (inflater->block_state != ISAL_BLOCK_FINISH || inflater->total_out != raw_size
+        || inflater->avail_in != 0)
+        return std::nullopt;
     if (dots_x && dots_y) {
         image.setDotsPerMeterX(*dots_x);
         image.setDotsPerMeterY(*dots_y);

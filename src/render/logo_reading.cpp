@@ -118,15 +118,25 @@ template <typename AlphaAt> QRect visible_bounds(const QImage &image, AlphaAt al
     return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// The part of `image` within `bounds` as a new RGBA picture, converted in the same pass as it
-// is copied, with the picture's colour space and resolution.
+// The part of `image` within `bounds` as an RGBA picture of its own, with the picture's colour
+// space and resolution. Another format is converted in the same pass as it is copied. An RGBA
+// picture is not copied at all: the part reads the pixels where they are, read-only, and keeps
+// the whole picture alive until it goes (a change to either gives that one a copy of its own,
+// as with any shared QImage), which spares a new logo's first page a copy of its pixels into
+// fresh memory.
 QImage rgba_part(const QImage &image, QRect bounds)
 {
-    const QImage part(image.constScanLine(bounds.top()) + 4 * bounds.left(), bounds.width(),
-        bounds.height(), image.bytesPerLine(), image.format());
-    QImage result = image.format() == QImage::Format_RGBA8888
-        ? part.copy()
-        : part.convertToFormat(QImage::Format_RGBA8888);
+    const auto release = [](void *kept) { delete static_cast<QImage *>(kept); };
+    QImage result;
+    if (image.format() == QImage::Format_RGBA8888) {
+        auto *kept = new QImage(image);
+        result = QImage(kept->constScanLine(bounds.top()) + 4 * bounds.left(), bounds.width(),
+            bounds.height(), kept->bytesPerLine(), QImage::Format_RGBA8888, release, kept);
+    } else {
+        const QImage part(image.constScanLine(bounds.top()) + 4 * bounds.left(), bounds.width(),
+            bounds.height(), image.bytesPerLine(), image.format());
+        result = part.convertToFormat(QImage::Format_RGBA8888);
+    }
     result.setColorSpace(image.colorSpace());
     result.setDotsPerMeterX(image.dotsPerMeterX());
     result.setDotsPerMeterY(image.dotsPerMeterY());
