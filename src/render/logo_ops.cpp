@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -54,23 +55,91 @@ double lanczos3(double x)
 // chunk into a few vector instructions).
 constexpr std::size_t chunk = 16;
 
+// The memory of planes that a thread no longer uses, kept for its next planes (up to
+// kept_plane_bytes in all): a new logo's fits then write into memory the process already has,
+// instead of fresh pages that the system must first hand out one by one.
+struct PlaneMemory {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+};
+
+constexpr std::size_t kept_plane_bytes = 24u << 20;
+
+std::vector<PlaneMemory> &spare_plane_memory()
+{
+    thread_local std::vector<PlaneMemory> spare;
+    return spare;
+}
+
+// At least `size` bytes, their contents undefined: the smallest kept block that holds them, or
+// a new one.
+PlaneMemory take_plane_memory(std::size_t size)
+{
+    std::vector<PlaneMemory> &spare = spare_plane_memory();
+    auto best = spare.end();
+    for (auto it = spare.begin(); it != spare.end(); ++it) {
+        if (it->size >= size && (best == spare.end() || it->size < best->size))
+            best = it;
+    }
+    if (best != spare.end()) {
+        PlaneMemory memory = std::move(*best);
+        spare.erase(best);
+        return memory;
+    }
+    return { std::unique_ptr<std::uint8_t[]>(new std::uint8_t[std::max<std::size_t>(size, 1)]),
+        size };
+}
+
+void give_back_plane_memory(PlaneMemory memory)
+{
+    if (!memory.bytes)
+        return;
+    std::vector<PlaneMemory> &spare = spare_plane_memory();
+    std::size_t kept = memory.size;
+    for (const PlaneMemory &m : spare)
+        kept += m.size;
+    if (kept <= kept_plane_bytes)
+        spare.push_back(std::move(memory));
+}
+
+// Every pass writes every byte of the rows it makes, padding included, so a plane's memory is
+// not cleared first.
 struct Plane {
     int width = 0;
     int height = 0;
     std::size_t stride = 0;
-    std::vector<std::uint8_t> data;
+    PlaneMemory memory;
 
     Plane(int w, int h)
         : width(w)
         , height(h)
         , stride((static_cast<std::size_t>(w) * 4 + chunk - 1) / chunk * chunk)
-        , data(stride * static_cast<std::size_t>(h))
+        , memory(take_plane_memory(stride * static_cast<std::size_t>(h)))
     {
     }
-    std::uint8_t *row(int y) { return data.data() + static_cast<std::size_t>(y) * stride; }
+    Plane(Plane &&other) noexcept
+        : width(other.width)
+        , height(other.height)
+        , stride(other.stride)
+        , memory(std::move(other.memory))
+    {
+    }
+    Plane &operator=(Plane &&other) noexcept
+    {
+        if (this != &other) {
+            give_back_plane_memory(std::move(memory));
+            width = other.width;
+            height = other.height;
+            stride = other.stride;
+            memory = std::move(other.memory);
+        }
+        return *this;
+    }
+    ~Plane() { give_back_plane_memory(std::move(memory)); }
+    std::uint8_t *row(int y) { return memory.bytes.get() + static_cast<std::size_t>(y) * stride; }
     const std::uint8_t *row(int y) const
     {
-        return data.data() + static_cast<std::size_t>(y) * stride;
+        return memory.bytes.get() + static_cast<std::size_t>(y) * stride;
     }
 };
 
@@ -300,10 +369,37 @@ Plane transposed(const Plane &in)
 {
     constexpr int tile = 16;
     Plane out(in.height, in.width);
+    const std::size_t used = 4 * static_cast<std::size_t>(out.width);
+    for (int x = 0; x < out.height; ++x)
+        std::memset(out.row(x) + used, 0, out.stride - used);
     for (int y0 = 0; y0 < in.height; y0 += tile) {
         const int y1 = std::min(in.height, y0 + tile);
         for (int x0 = 0; x0 < in.width; x0 += tile) {
             const int x1 = std::min(in.width, x0 + tile);
+#if defined(LEDGERINE_LOGO_SSE2)
+            if (y1 - y0 == tile && x1 - x0 == tile) {
+                // Whole tiles as 4 x 4 blocks of pixels, each turned in registers.
+                for (int y = y0; y < y1; y += 4) {
+                    for (int x = x0; x < x1; x += 4) {
+                        const auto load = [&](int r) {
+                            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(
+                                in.row(y + r) + 4 * static_cast<std::size_t>(x)));
+                        };
+                        const __m128i r0 = load(0), r1 = load(1), r2 = load(2), r3 = load(3);
+                        const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpackhi_epi32(r0, r1);
+                        const __m128i t2 = _mm_unpacklo_epi32(r2, r3), t3 = _mm_unpackhi_epi32(r2, r3);
+                        const __m128i columns[4] = { _mm_unpacklo_epi64(t0, t2),
+                            _mm_unpackhi_epi64(t0, t2), _mm_unpacklo_epi64(t1, t3),
+                            _mm_unpackhi_epi64(t1, t3) };
+                        for (int c = 0; c < 4; ++c)
+                            _mm_storeu_si128(reinterpret_cast<__m128i *>(
+                                                 out.row(x + c) + 4 * static_cast<std::size_t>(y)),
+                                columns[c]);
+                    }
+                }
+                continue;
+            }
+#endif
             for (int y = y0; y < y1; ++y) {
                 const std::uint8_t *src = in.row(y);
                 for (int x = x0; x < x1; ++x)
@@ -316,51 +412,121 @@ Plane transposed(const Plane &in)
 }
 
 #if defined(LEDGERINE_LOGO_SSE2)
-// premultiplied_reduced without a reduction, in one pass: each pixel's weighted channels
-// (add_weighted_chunk) are scaled to bytes at once, with the same float steps as scale_chunk,
-// without the sums in between.
-Plane premultiplied_sse2(const QImage &rgba)
+// premultiplied_reduced without a reduction, in one pass and in 16-bit integers: a weighted
+// channel x = c * a (or a * 255) scaled as scale_chunk does, float(x) * float(1 / 255) + 0.5
+// truncated, is x / 255 rounded to the nearest (x / 255 never lies within 0.0019 of a half, far
+// beyond the float steps' error), and for every x up to 255 * 255 that is
+// (x + 128 + ((x + 128) >> 8)) >> 8, none of whose steps leaves 16 bits. The tests hold this
+// against the plain kernels.
+void premultiply_row_sse2(const std::uint8_t *src, std::size_t row_bytes, std::uint8_t *dst)
 {
-    const int width = rgba.width(), height = rgba.height();
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
-    Plane out(width, height);
     const __m128i zero = _mm_setzero_si128();
     const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     const __m128i full = _mm_set1_epi16(255);
-    const __m128 scale = _mm_set1_ps(static_cast<float>(1.0 / 255.0));
-    const __m128 half = _mm_set1_ps(0.5f);
-    const auto to_bytes = [&](__m128i products) {
-        const __m128i low = _mm_cvttps_epi32(_mm_add_ps(
-            _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(products, zero)), scale), half));
-        const __m128i high = _mm_cvttps_epi32(_mm_add_ps(
-            _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(products, zero)), scale), half));
-        return _mm_packs_epi32(low, high);
+    const __m128i half = _mm_set1_epi16(128);
+    const auto premultiplied = [&](__m128i v) {
+        __m128i weight = _mm_shufflehi_epi16(
+            _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        weight
+            = _mm_or_si128(_mm_andnot_si128(alpha_lanes, weight), _mm_and_si128(alpha_lanes, full));
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(v, weight), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t *src = rgba.constScanLine(y);
-        std::uint8_t *dst = out.row(y);
-        for (std::size_t k = 0; k < row_bytes; k += chunk) {
-            __m128i pixels;
-            if (k + chunk <= row_bytes) {
-                pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + k));
-            } else {
-                std::uint8_t tail[chunk] = {};
-                std::memcpy(tail, src + k, row_bytes - k);
-                pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tail));
-            }
-            __m128i halves[2] = { _mm_unpacklo_epi8(pixels, zero), _mm_unpackhi_epi8(pixels, zero) };
-            for (__m128i &v : halves) {
-                __m128i weight = _mm_shufflehi_epi16(
-                    _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-                weight = _mm_or_si128(
-                    _mm_andnot_si128(alpha_lanes, weight), _mm_and_si128(alpha_lanes, full));
-                v = to_bytes(_mm_mullo_epi16(v, weight));
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k),
-                _mm_packus_epi16(halves[0], halves[1]));
+    for (std::size_t k = 0; k < row_bytes; k += chunk) {
+        __m128i pixels;
+        if (k + chunk <= row_bytes) {
+            pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + k));
+        } else {
+            std::uint8_t tail[chunk] = {};
+            std::memcpy(tail, src + k, row_bytes - k);
+            pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tail));
         }
+        const __m128i low = premultiplied(_mm_unpacklo_epi8(pixels, zero));
+        const __m128i high = premultiplied(_mm_unpackhi_epi8(pixels, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), _mm_packus_epi16(low, high));
+    }
+}
+
+Plane premultiplied_sse2(const QImage &rgba)
+{
+    Plane out(rgba.width(), rgba.height());
+    for (int y = 0; y < rgba.height(); ++y)
+        premultiply_row_sse2(rgba.constScanLine(y), static_cast<std::size_t>(rgba.width()) * 4,
+            out.row(y));
+    return out;
+}
+#endif
+
+#if defined(LEDGERINE_LOGO_SSE2)
+// premultiplied_sse2 and then resample_vertical in one: each source row is premultiplied once,
+// when the first output row needs it, into a ring of as many rows as the longest tap list (the
+// taps only move down the picture), so the premultiplied picture never needs memory of its own
+// and the rows the filter reads stay in the cache. The same rows meet the same weights.
+Plane premultiplied_resampled_vertical_sse2(const QImage &rgba, const std::vector<Taps> &taps)
+{
+    const int width = rgba.width();
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+    std::size_t longest = 1;
+    for (const Taps &t : taps)
+        longest = std::max(longest, t.weights.size());
+    Plane ring(width, static_cast<int>(longest));
+    Plane out(width, static_cast<int>(taps.size()));
+    std::vector<const std::uint8_t *> rows;
+    int next = 0; // the next source row to premultiply
+    for (std::size_t j = 0; j < taps.size(); ++j) {
+        const Taps &t = taps[j];
+        const int end = t.first + static_cast<int>(t.weights.size());
+        for (; next < end; ++next)
+            premultiply_row_sse2(rgba.constScanLine(next), row_bytes,
+                ring.row(next % static_cast<int>(longest)));
+        rows.clear();
+        for (int y = t.first; y < end; ++y)
+            rows.push_back(ring.row(y % static_cast<int>(longest)));
+        filter_rows<true>(rows, t.weights, ring.stride, out.row(static_cast<int>(j)));
     }
     return out;
+}
+#endif
+
+#if defined(LEDGERINE_LOGO_SSE2)
+// add_weighted_chunk over `count` rows into sums that start at zero, for every chunk of a row
+// of `row_bytes` bytes (the last one read through a copy that stays inside the row); the sums of
+// bytes past the row stay as they are.
+void add_weighted_rows_sse2(
+    const std::uint8_t *const *rows, int count, std::size_t row_bytes, std::uint32_t *sums)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i full = _mm_set1_epi16(255);
+    const auto weighted = [&](__m128i v) {
+        __m128i weight = _mm_shufflehi_epi16(
+            _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        weight
+            = _mm_or_si128(_mm_andnot_si128(alpha_lanes, weight), _mm_and_si128(alpha_lanes, full));
+        return _mm_mullo_epi16(v, weight);
+    };
+    for (std::size_t k = 0; k < row_bytes; k += chunk) {
+        __m128i acc[4] = { zero, zero, zero, zero };
+        const bool whole = k + chunk <= row_bytes;
+        for (int r = 0; r < count; ++r) {
+            __m128i pixels;
+            if (whole) {
+                pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[r] + k));
+            } else {
+                std::uint8_t tail[chunk] = {};
+                std::memcpy(tail, rows[r] + k, row_bytes - k);
+                pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tail));
+            }
+            const __m128i low = weighted(_mm_unpacklo_epi8(pixels, zero));
+            const __m128i high = weighted(_mm_unpackhi_epi8(pixels, zero));
+            acc[0] = _mm_add_epi32(acc[0], _mm_unpacklo_epi16(low, zero));
+            acc[1] = _mm_add_epi32(acc[1], _mm_unpackhi_epi16(low, zero));
+            acc[2] = _mm_add_epi32(acc[2], _mm_unpacklo_epi16(high, zero));
+            acc[3] = _mm_add_epi32(acc[3], _mm_unpackhi_epi16(high, zero));
+        }
+        for (int i = 0; i < 4; ++i)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + k + 4 * i), acc[i]);
+    }
 }
 #endif
 
@@ -385,17 +551,34 @@ template <bool Vector> Plane premultiplied_reduced(const QImage &rgba, int fx, i
     std::vector<std::uint32_t> column_sums(std::max(row_bytes + chunk, out.stride));
     std::vector<std::uint32_t> block_sums(out.stride);
     for (int oy = 0; oy < out.height; ++oy) {
-        std::fill(column_sums.begin(), column_sums.end(), 0u);
         const int y_end = std::min(height, (oy + 1) * fy);
-        for (int y = oy * fy; y < y_end; ++y) {
-            const std::uint8_t *src = rgba.constScanLine(y);
-            for (std::size_t k = 0; k < full_chunks; k += chunk)
-                add_weighted_chunk<Vector>(src + k, column_sums.data() + k);
-            if (full_chunks < row_bytes) {
-                // The row's last pixels: a chunk-sized copy keeps reads inside the row.
-                std::uint8_t tail[chunk] = {};
-                std::memcpy(tail, src + full_chunks, row_bytes - full_chunks);
-                add_weighted_chunk<Vector>(tail, column_sums.data() + full_chunks);
+        bool summed = false;
+#if defined(LEDGERINE_LOGO_SSE2)
+        if constexpr (Vector) {
+            // The block's rows summed a chunk at a time in registers, each chunk's sums stored
+            // once: the same sums as the loop below, with no clearing and no re-reading.
+            const std::uint8_t *rows[256];
+            int count = 0;
+            for (int y = oy * fy; y < y_end && count < 256; ++y)
+                rows[count++] = rgba.constScanLine(y);
+            if (count == y_end - oy * fy) {
+                add_weighted_rows_sse2(rows, count, row_bytes, column_sums.data());
+                summed = true;
+            }
+        }
+#endif
+        if (!summed) {
+            std::fill(column_sums.begin(), column_sums.end(), 0u);
+            for (int y = oy * fy; y < y_end; ++y) {
+                const std::uint8_t *src = rgba.constScanLine(y);
+                for (std::size_t k = 0; k < full_chunks; k += chunk)
+                    add_weighted_chunk<Vector>(src + k, column_sums.data() + k);
+                if (full_chunks < row_bytes) {
+                    // The row's last pixels: a chunk-sized copy keeps reads inside the row.
+                    std::uint8_t tail[chunk] = {};
+                    std::memcpy(tail, src + full_chunks, row_bytes - full_chunks);
+                    add_weighted_chunk<Vector>(tail, column_sums.data() + full_chunks);
+                }
             }
         }
         // Each output pixel's sums over its block, then one scaling to bytes for the row.
@@ -485,17 +668,26 @@ template <bool Vector> QImage fitted_with(const QImage &image, int max_width, in
         return rgba.copy();
     const int fx = reduction_factor(rgba.width(), target.width());
     const int fy = reduction_factor(rgba.height(), target.height());
-    Plane plane = premultiplied_reduced<Vector>(rgba, fx, fy);
     // The reduced plane's last block may be partial: the Lanczos pass maps exactly the span
     // that the original pixels cover.
     const double extent_x = static_cast<double>(rgba.width()) / fx;
     const double extent_y = static_cast<double>(rgba.height()) / fy;
+    const int in_height = (rgba.height() + fy - 1) / fy;
     // A square logo's two passes share their taps.
     std::vector<Taps> taps_y;
-    const int in_height = plane.height;
-    if (target.height() != plane.height || extent_y != plane.height) {
-        taps_y = lanczos_taps(plane.height, extent_y, target.height());
-        plane = resample_vertical<Vector>(plane, taps_y);
+    const bool vertical = target.height() != in_height || extent_y != in_height;
+    if (vertical)
+        taps_y = lanczos_taps(in_height, extent_y, target.height());
+    Plane plane(0, 0);
+#if defined(LEDGERINE_LOGO_SSE2)
+    if (Vector && vertical && fx == 1 && fy == 1)
+        plane = premultiplied_resampled_vertical_sse2(rgba, taps_y);
+    else
+#endif
+    {
+        plane = premultiplied_reduced<Vector>(rgba, fx, fy);
+        if (vertical)
+            plane = resample_vertical<Vector>(plane, taps_y);
     }
     if (target.width() != plane.width || extent_x != plane.width) {
         const bool same = !taps_y.empty() && in_height == plane.width && extent_y == extent_x
