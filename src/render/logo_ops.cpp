@@ -63,7 +63,7 @@ struct PlaneMemory {
     std::size_t size = 0;
 };
 
-constexpr std::size_t kept_plane_bytes = 24u << 20;
+constexpr std::size_t kept_plane_bytes = 16u << 20;
 
 std::vector<PlaneMemory> &spare_plane_memory()
 {
@@ -75,6 +75,8 @@ std::vector<PlaneMemory> &spare_plane_memory()
 // a new one.
 PlaneMemory take_plane_memory(std::size_t size)
 {
+    if (size == 0)
+        return {};
     std::vector<PlaneMemory> &spare = spare_plane_memory();
     auto best = spare.end();
     for (auto it = spare.begin(); it != spare.end(); ++it) {
@@ -86,8 +88,7 @@ PlaneMemory take_plane_memory(std::size_t size)
         spare.erase(best);
         return memory;
     }
-    return { std::unique_ptr<std::uint8_t[]>(new std::uint8_t[std::max<std::size_t>(size, 1)]),
-        size };
+    return { std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]), size };
 }
 
 void give_back_plane_memory(PlaneMemory memory)
@@ -492,9 +493,50 @@ Plane premultiplied_resampled_vertical_sse2(const QImage &rgba, const std::vecto
 // add_weighted_chunk over `count` rows into sums that start at zero, for every chunk of a row
 // of `row_bytes` bytes (the last one read through a copy that stays inside the row); the sums of
 // bytes past the row stay as they are.
+#if defined(LEDGERINE_LOGO_AVX2)
+// add_weighted_rows_sse2 with AVX2: a chunk's 16 bytes widened in order to 16 lanes, each
+// pixel's alpha spread over its colour lanes by one shuffle, 255 blended into its alpha lane.
+__attribute__((target("avx2"))) void add_weighted_rows_avx2(
+    const std::uint8_t *const *rows, int count, std::size_t row_bytes, std::uint32_t *sums)
+{
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14,
+        15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i full = _mm256_set1_epi16(255);
+    for (std::size_t k = 0; k < row_bytes; k += chunk) {
+        __m256i acc[2] = { _mm256_setzero_si256(), _mm256_setzero_si256() };
+        const bool whole = k + chunk <= row_bytes;
+        for (int r = 0; r < count; ++r) {
+            __m128i pixels;
+            if (whole) {
+                pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[r] + k));
+            } else {
+                std::uint8_t tail[chunk] = {};
+                std::memcpy(tail, rows[r] + k, row_bytes - k);
+                pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tail));
+            }
+            const __m256i v = _mm256_cvtepu8_epi16(pixels);
+            const __m256i weight = _mm256_blend_epi16(_mm256_shuffle_epi8(v, spread), full, 0x88);
+            const __m256i product = _mm256_mullo_epi16(v, weight);
+            acc[0] = _mm256_add_epi32(
+                acc[0], _mm256_cvtepu16_epi32(_mm256_castsi256_si128(product)));
+            acc[1] = _mm256_add_epi32(
+                acc[1], _mm256_cvtepu16_epi32(_mm256_extracti128_si256(product, 1)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums + k), acc[0]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums + k + 8), acc[1]);
+    }
+}
+#endif
+
 void add_weighted_rows_sse2(
     const std::uint8_t *const *rows, int count, std::size_t row_bytes, std::uint32_t *sums)
 {
+#if defined(LEDGERINE_LOGO_AVX2)
+    if (has_avx2()) {
+        add_weighted_rows_avx2(rows, count, row_bytes, sums);
+        return;
+    }
+#endif
     const __m128i zero = _mm_setzero_si128();
     const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     const __m128i full = _mm_set1_epi16(255);
@@ -586,6 +628,17 @@ template <bool Vector> Plane premultiplied_reduced(const QImage &rgba, int fx, i
         if (fx > 1) {
             for (int ox = 0; ox < out.width; ++ox) {
                 const int x_begin = ox * fx, x_end = std::min(width, x_begin + fx);
+#if defined(LEDGERINE_LOGO_SSE2)
+                if constexpr (Vector) {
+                    __m128i block = _mm_setzero_si128();
+                    for (int x = x_begin; x < x_end; ++x)
+                        block = _mm_add_epi32(block,
+                            _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + 4 * x)));
+                    _mm_storeu_si128(
+                        reinterpret_cast<__m128i *>(block_sums.data() + 4 * ox), block);
+                    continue;
+                }
+#endif
                 std::uint32_t total[4] = { 0, 0, 0, 0 };
                 for (const std::uint32_t *p = sums + 4 * x_begin; p < sums + 4 * x_end; p += 4) {
                     for (int c = 0; c < 4; ++c)
