@@ -1,14 +1,9 @@
 #include "render/receipt_page.h"
 
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <future>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "render/logo_ops.h"
+#include "render/logo_worker.h"
 #include "render/page_body.h"
 #include "render/page_header.h"
 
@@ -19,80 +14,6 @@ QImage fitted(const QImage &logo, int max_width, int max_height)
     return logo.isNull() ? QImage() : fit_logo(logo, max_width, max_height);
 }
 
-// One thread kept for the whole run, that takes the largest fit of each new logo while the
-// calling thread does the two others: a thread made anew for each logo costs the first page
-// more than a fit does, and the memory that the kept thread's fits leave behind serves the next
-// logo's (logo_ops.cpp keeps it per thread). When no thread can be made, the calling thread
-// does all three.
-class FitWorker {
-public:
-    FitWorker()
-    {
-        try {
-            thread_ = std::thread([this] { serve(); });
-        } catch (const std::system_error &) {
-        }
-    }
-    ~FitWorker()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
-    }
-    FitWorker(const FitWorker &) = delete;
-    FitWorker &operator=(const FitWorker &) = delete;
-
-    // The task's result, worked out on the kept thread (or here, without one).
-    std::future<QImage> run(std::function<QImage()> task)
-    {
-        std::packaged_task<QImage()> packaged(std::move(task));
-        std::future<QImage> result = packaged.get_future();
-        if (!thread_.joinable()) {
-            packaged();
-            return result;
-        }
-        {
-            const std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(packaged));
-        }
-        wake_.notify_one();
-        return result;
-    }
-
-private:
-    void serve()
-    {
-        for (;;) {
-            std::packaged_task<QImage()> task;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-                if (tasks_.empty())
-                    return;
-                task = std::move(tasks_.front());
-                tasks_.pop_front();
-            }
-            task();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::packaged_task<QImage()>> tasks_;
-    bool stopping_ = false;
-    std::thread thread_;
-};
-
-FitWorker &fit_worker()
-{
-    static FitWorker worker;
-    return worker;
-}
-
 // The three fits read the same cropped logo and write nothing shared. The watermark, the
 // largest, runs on the kept thread beside the two others, which take about as long together:
 // a new logo's first page waits for the slower half, on two cores as on many.
@@ -100,20 +21,23 @@ PageLogos fitted_logos(const QImage &logo)
 {
     if (logo.isNull())
         return {};
-    std::future<QImage> watermark
-        = fit_worker().run([&logo] { return fitted(logo, 350, 250); });
-    // The kept thread reads `logo` until its fit is done, even when a fit here throws.
+    PageLogos logos;
+    std::future<void> watermark
+        = run_on_logo_worker([&logo, &logos] { logos.watermark = fitted(logo, 350, 250); });
+    // The kept thread reads `logo` and writes `logos` until its fit is done, even when a fit
+    // here throws.
     struct Wait {
-        std::future<QImage> &result;
+        std::future<void> &done;
         ~Wait()
         {
-            if (result.valid())
-                result.wait();
+            if (done.valid())
+                done.wait();
         }
     } wait { watermark };
-    QImage top = fitted(logo, 210, 130);
-    QImage bottom = fitted(logo, 135, 95);
-    return { std::move(top), watermark.get(), std::move(bottom) };
+    logos.top = fitted(logo, 210, 130);
+    logos.bottom = fitted(logo, 135, 95);
+    watermark.get();
+    return logos;
 }
 
 } // namespace
