@@ -2,8 +2,8 @@
 
 // One thread kept for the whole run, for the logo work that runs beside the calling thread: the
 // largest of a new logo's three fits (receipt_page.cpp). A thread made anew for each logo costs
-// the first page more than the work it takes over, and the memory that the kept thread's fits leave behind serves the next logo's
-// (logo_ops.cpp keeps it per thread).
+// the first page more than the work it takes over, and the memory that the kept thread's fits
+// leave behind serves the next logo's (logo_ops.cpp keeps it per thread).
 //
 //   std::future<void> run_on_logo_worker(std::function<void()> task)
 //       Runs the task on the kept thread after those handed over before it, and gives what
