@@ -28,8 +28,7 @@ QString new_logo_file(const QImage &logo, int round)
     const int y = 300 + round % 400;
     uchar *pixel = changed.scanLine(y) + 4 * 500;
     pixel[0] = static_cast<uchar>(pixel[0] + 1 + round / 400);
-    const QString path
-        = bench_scratch().filePath(QStringLiteral("new_logo_%1.png").arg(round));
+    const QString path = bench_scratch().filePath(QStringLiteral("new_logo_%1.png").arg(round));
     if (!changed.save(path, "PNG"))
         return {};
     return path;

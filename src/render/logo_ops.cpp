@@ -14,7 +14,7 @@
 #endif
 // With GCC or Clang on x86, the vertical pass also has an AVX2 form, chosen at run time on
 // processors that have it; it computes the very same integer sums, 32 bytes at a time.
-#if defined(LEDGERINE_LOGO_SSE2) && (defined(__GNUC__) || defined(__clang__))                  \
+#if defined(LEDGERINE_LOGO_SSE2) && (defined(__GNUC__) || defined(__clang__))                      \
     && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define LEDGERINE_LOGO_AVX2 1
@@ -258,25 +258,38 @@ __attribute__((target("avx2"))) std::size_t filter_rows_avx2(const std::uint8_t 
         for (; t + 1 < count; t += 2) {
             const auto wa = static_cast<std::uint16_t>(weights[t]);
             const auto wb = static_cast<std::uint16_t>(weights[t + 1]);
-            const __m256i w = _mm256_set1_epi32(static_cast<int>((std::uint32_t { wb } << 16) | wa));
+            const __m256i w
+                = _mm256_set1_epi32(static_cast<int>((std::uint32_t { wb } << 16) | wa));
             const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t] + k));
             const __m256i b
                 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t + 1] + k));
-            const __m256i a_lo = _mm256_unpacklo_epi8(a, zero), a_hi = _mm256_unpackhi_epi8(a, zero);
-            const __m256i b_lo = _mm256_unpacklo_epi8(b, zero), b_hi = _mm256_unpackhi_epi8(b, zero);
-            sum[0] = _mm256_add_epi32(sum[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_lo, b_lo), w));
-            sum[1] = _mm256_add_epi32(sum[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_lo, b_lo), w));
-            sum[2] = _mm256_add_epi32(sum[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_hi, b_hi), w));
-            sum[3] = _mm256_add_epi32(sum[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_hi, b_hi), w));
+            const __m256i a_lo = _mm256_unpacklo_epi8(a, zero),
+                          a_hi = _mm256_unpackhi_epi8(a, zero);
+            const __m256i b_lo = _mm256_unpacklo_epi8(b, zero),
+                          b_hi = _mm256_unpackhi_epi8(b, zero);
+            sum[0]
+                = _mm256_add_epi32(sum[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_lo, b_lo), w));
+            sum[1]
+                = _mm256_add_epi32(sum[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_lo, b_lo), w));
+            sum[2]
+                = _mm256_add_epi32(sum[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_hi, b_hi), w));
+            sum[3]
+                = _mm256_add_epi32(sum[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_hi, b_hi), w));
         }
         if (t < count) {
-            const __m256i w = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(weights[t])));
+            const __m256i w
+                = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(weights[t])));
             const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t] + k));
-            const __m256i a_lo = _mm256_unpacklo_epi8(a, zero), a_hi = _mm256_unpackhi_epi8(a, zero);
-            sum[0] = _mm256_add_epi32(sum[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_lo, zero), w));
-            sum[1] = _mm256_add_epi32(sum[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_lo, zero), w));
-            sum[2] = _mm256_add_epi32(sum[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_hi, zero), w));
-            sum[3] = _mm256_add_epi32(sum[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_hi, zero), w));
+            const __m256i a_lo = _mm256_unpacklo_epi8(a, zero),
+                          a_hi = _mm256_unpackhi_epi8(a, zero);
+            sum[0]
+                = _mm256_add_epi32(sum[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_lo, zero), w));
+            sum[1]
+                = _mm256_add_epi32(sum[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_lo, zero), w));
+            sum[2]
+                = _mm256_add_epi32(sum[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_hi, zero), w));
+            sum[3]
+                = _mm256_add_epi32(sum[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_hi, zero), w));
         }
         const __m256i low = _mm256_packs_epi32(
             _mm256_srai_epi32(sum[0], weight_bits), _mm256_srai_epi32(sum[1], weight_bits));
@@ -387,11 +400,13 @@ Plane transposed(const Plane &in)
                                 in.row(y + r) + 4 * static_cast<std::size_t>(x)));
                         };
                         const __m128i r0 = load(0), r1 = load(1), r2 = load(2), r3 = load(3);
-                        const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpackhi_epi32(r0, r1);
-                        const __m128i t2 = _mm_unpacklo_epi32(r2, r3), t3 = _mm_unpackhi_epi32(r2, r3);
-                        const __m128i columns[4] = { _mm_unpacklo_epi64(t0, t2),
-                            _mm_unpackhi_epi64(t0, t2), _mm_unpacklo_epi64(t1, t3),
-                            _mm_unpackhi_epi64(t1, t3) };
+                        const __m128i t0 = _mm_unpacklo_epi32(r0, r1),
+                                      t1 = _mm_unpackhi_epi32(r0, r1);
+                        const __m128i t2 = _mm_unpacklo_epi32(r2, r3),
+                                      t3 = _mm_unpackhi_epi32(r2, r3);
+                        const __m128i columns[4]
+                            = { _mm_unpacklo_epi64(t0, t2), _mm_unpackhi_epi64(t0, t2),
+                                  _mm_unpacklo_epi64(t1, t3), _mm_unpackhi_epi64(t1, t3) };
                         for (int c = 0; c < 4; ++c)
                             _mm_storeu_si128(reinterpret_cast<__m128i *>(
                                                  out.row(x + c) + 4 * static_cast<std::size_t>(y)),
@@ -452,8 +467,8 @@ Plane premultiplied_sse2(const QImage &rgba)
 {
     Plane out(rgba.width(), rgba.height());
     for (int y = 0; y < rgba.height(); ++y)
-        premultiply_row_sse2(rgba.constScanLine(y), static_cast<std::size_t>(rgba.width()) * 4,
-            out.row(y));
+        premultiply_row_sse2(
+            rgba.constScanLine(y), static_cast<std::size_t>(rgba.width()) * 4, out.row(y));
     return out;
 }
 #endif
@@ -478,8 +493,8 @@ Plane premultiplied_resampled_vertical_sse2(const QImage &rgba, const std::vecto
         const Taps &t = taps[j];
         const int end = t.first + static_cast<int>(t.weights.size());
         for (; next < end; ++next)
-            premultiply_row_sse2(rgba.constScanLine(next), row_bytes,
-                ring.row(next % static_cast<int>(longest)));
+            premultiply_row_sse2(
+                rgba.constScanLine(next), row_bytes, ring.row(next % static_cast<int>(longest)));
         rows.clear();
         for (int y = t.first; y < end; ++y)
             rows.push_back(ring.row(y % static_cast<int>(longest)));
@@ -499,8 +514,8 @@ Plane premultiplied_resampled_vertical_sse2(const QImage &rgba, const std::vecto
 __attribute__((target("avx2"))) void add_weighted_rows_avx2(
     const std::uint8_t *const *rows, int count, std::size_t row_bytes, std::uint32_t *sums)
 {
-    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14,
-        15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
+        6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
     const __m256i full = _mm256_set1_epi16(255);
     for (std::size_t k = 0; k < row_bytes; k += chunk) {
         __m256i acc[2] = { _mm256_setzero_si256(), _mm256_setzero_si256() };
@@ -517,8 +532,8 @@ __attribute__((target("avx2"))) void add_weighted_rows_avx2(
             const __m256i v = _mm256_cvtepu8_epi16(pixels);
             const __m256i weight = _mm256_blend_epi16(_mm256_shuffle_epi8(v, spread), full, 0x88);
             const __m256i product = _mm256_mullo_epi16(v, weight);
-            acc[0] = _mm256_add_epi32(
-                acc[0], _mm256_cvtepu16_epi32(_mm256_castsi256_si128(product)));
+            acc[0]
+                = _mm256_add_epi32(acc[0], _mm256_cvtepu16_epi32(_mm256_castsi256_si128(product)));
             acc[1] = _mm256_add_epi32(
                 acc[1], _mm256_cvtepu16_epi32(_mm256_extracti128_si256(product, 1)));
         }

@@ -63,8 +63,8 @@ void store16(__m128i lanes, std::uint8_t *p)
 // unfilter_row for 4 bytes a pixel below the first row, where a pixel's bytes depend only on the
 // pixel left of it: one pixel at a time in 16-bit lanes, with the very sums of the plain loops
 // (taken modulo 256).
-bool unfilter_rgba_row(
-    int filter, const std::uint8_t *in, const std::uint8_t *up, std::uint8_t *out, std::size_t bytes)
+bool unfilter_rgba_row(int filter, const std::uint8_t *in, const std::uint8_t *up,
+    std::uint8_t *out, std::size_t bytes)
 {
     const __m128i low_byte = _mm_set1_epi16(0xff);
     __m128i a = _mm_setzero_si128(); // the unfiltered pixel to the left
@@ -99,9 +99,11 @@ bool unfilter_rgba_row(
             const __m128i smallest = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
             const __m128i take_a = _mm_cmpeq_epi16(pa, smallest);
             const __m128i take_b = _mm_andnot_si128(take_a, _mm_cmpeq_epi16(pb, smallest));
-            const __m128i take_c = _mm_andnot_si128(_mm_or_si128(take_a, take_b), _mm_set1_epi16(-1));
-            const __m128i predictor = _mm_or_si128(_mm_or_si128(_mm_and_si128(take_a, a),
-                _mm_and_si128(take_b, b)), _mm_and_si128(take_c, c));
+            const __m128i take_c
+                = _mm_andnot_si128(_mm_or_si128(take_a, take_b), _mm_set1_epi16(-1));
+            const __m128i predictor
+                = _mm_or_si128(_mm_or_si128(_mm_and_si128(take_a, a), _mm_and_si128(take_b, b)),
+                    _mm_and_si128(take_c, c));
             a = _mm_and_si128(_mm_add_epi16(predictor, pixel16(in + i)), low_byte);
             c = b;
             store16(a, out + i);
@@ -294,8 +296,7 @@ std::optional<QImage> read_plain_png(const QByteArray &bytes, qint64 max_pixels)
                 return std::nullopt;
             std::uint8_t *out = image.scanLine(static_cast<int>(y));
             if (colour == 6) {
-                const std::uint8_t *up
-                    = y ? image.constScanLine(static_cast<int>(y - 1)) : nullptr;
+                const std::uint8_t *up = y ? image.constScanLine(static_cast<int>(y - 1)) : nullptr;
                 unfilter_row(in[0], in + 1, up, out, row_bytes, bpp);
                 continue;
             }
