@@ -5,8 +5,9 @@
 //
 // Before each round, untimed, the bench logo (1000 x 1000, transparent edges) is saved under a
 // new name with one visible pixel changed, so that its bytes differ from every logo before and
-// the window's page logo cache misses as it does for a logo the user just chose; the crop and
-// the three fits are those of the bench logo. The later generations with a logo already
+// the window's page logo cache misses as it does for a logo the user just chose (the crop and
+// the three fits are those of the bench logo), and chosen as "Upload Logo" does, which shows it
+// in the logo box and on the card. The later generations with a logo already
 // prepared are BM_generate_receipt in bench_generate.
 
 #include <benchmark/benchmark.h>
@@ -34,6 +35,15 @@ QString new_logo_file(const QImage &logo, int round)
     return path;
 }
 
+// What "Upload Logo" does once the user has chosen the file: the logo box's and the card's
+// pictures are made then, before any generation, so the round times only what generating adds.
+void choose_logo(ReceiptApp &app, const QString &path)
+{
+    app.logo_path = path;
+    app.show_logo_preview(path);
+    app.update_live_preview();
+}
+
 void BM_first_generation_new_logo(benchmark::State &state)
 {
     auto prompter = std::make_shared<SilentPrompter>();
@@ -41,6 +51,7 @@ void BM_first_generation_new_logo(benchmark::State &state)
     fill_bench_form(*app);
     write_bench_history(app->history_file);
     const QImage logo = QImage(bench_logo_file()).convertToFormat(QImage::Format_RGBA8888);
+    choose_logo(*app, bench_logo_file());
     // One generation with the bench logo first, so that what every round times is a new logo
     // and not the window's first generation of all (fonts, folders).
     app->generate_receipt();
@@ -51,9 +62,10 @@ void BM_first_generation_new_logo(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString previous = app->logo_path;
-        app->logo_path = new_logo_file(logo, round++);
-        if (app->logo_path.isEmpty())
+        const QString chosen = new_logo_file(logo, round++);
+        if (chosen.isEmpty())
             state.SkipWithError("new logo not saved");
+        choose_logo(*app, chosen);
         state.ResumeTiming();
         app->generate_receipt();
         state.PauseTiming();
