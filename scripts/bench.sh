@@ -15,8 +15,9 @@ cores="${LEDGERINE_BENCH_CORES:-0,1}"
 
 # program:filter, in the order of a generation's steps
 runs=(
-    "bench_render_page:BM_draw_page$|BM_encode_png|BM_write_png|BM_write_pdf"
+    "bench_render_page:BM_draw_page$|BM_first_page_new_logo_bytes|BM_encode_png|BM_write_png|BM_write_pdf"
     "bench_generate:BM_step_counter|BM_step_history_append|BM_step_message|BM_generate_receipt"
+    "bench_first_generation:BM_first_generation_new_logo"
     "bench_storage:BM_build_history_text|BM_find_issued_number|BM_filter_customers_keystroke"
 )
 

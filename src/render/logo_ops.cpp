@@ -4,12 +4,20 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #include <emmintrin.h>
 #define LEDGERINE_LOGO_SSE2 1
+#endif
+// With GCC or Clang on x86, the vertical pass also has an AVX2 form, chosen at run time on
+// processors that have it; it computes the very same integer sums, 32 bytes at a time.
+#if defined(LEDGERINE_LOGO_SSE2) && (defined(__GNUC__) || defined(__clang__))                      \
+    && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define LEDGERINE_LOGO_AVX2 1
 #endif
 
 namespace {
@@ -47,23 +55,92 @@ double lanczos3(double x)
 // chunk into a few vector instructions).
 constexpr std::size_t chunk = 16;
 
+// The memory of planes that a thread no longer uses, kept for its next planes (up to
+// kept_plane_bytes in all): a new logo's fits then write into memory the process already has,
+// instead of fresh pages that the system must first hand out one by one.
+struct PlaneMemory {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+};
+
+constexpr std::size_t kept_plane_bytes = 16u << 20;
+
+std::vector<PlaneMemory> &spare_plane_memory()
+{
+    thread_local std::vector<PlaneMemory> spare;
+    return spare;
+}
+
+// At least `size` bytes, their contents undefined: the smallest kept block that holds them, or
+// a new one.
+PlaneMemory take_plane_memory(std::size_t size)
+{
+    if (size == 0)
+        return {};
+    std::vector<PlaneMemory> &spare = spare_plane_memory();
+    auto best = spare.end();
+    for (auto it = spare.begin(); it != spare.end(); ++it) {
+        if (it->size >= size && (best == spare.end() || it->size < best->size))
+            best = it;
+    }
+    if (best != spare.end()) {
+        PlaneMemory memory = std::move(*best);
+        spare.erase(best);
+        return memory;
+    }
+    return { std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]), size };
+}
+
+void give_back_plane_memory(PlaneMemory memory)
+{
+    if (!memory.bytes)
+        return;
+    std::vector<PlaneMemory> &spare = spare_plane_memory();
+    std::size_t kept = memory.size;
+    for (const PlaneMemory &m : spare)
+        kept += m.size;
+    if (kept <= kept_plane_bytes)
+        spare.push_back(std::move(memory));
+}
+
+// Every pass writes every byte of the rows it makes, padding included, so a plane's memory is
+// not cleared first.
 struct Plane {
     int width = 0;
     int height = 0;
     std::size_t stride = 0;
-    std::vector<std::uint8_t> data;
+    PlaneMemory memory;
 
     Plane(int w, int h)
         : width(w)
         , height(h)
         , stride((static_cast<std::size_t>(w) * 4 + chunk - 1) / chunk * chunk)
-        , data(stride * static_cast<std::size_t>(h))
+        , memory(take_plane_memory(stride * static_cast<std::size_t>(h)))
     {
     }
-    std::uint8_t *row(int y) { return data.data() + static_cast<std::size_t>(y) * stride; }
+    Plane(Plane &&other) noexcept
+        : width(other.width)
+        , height(other.height)
+        , stride(other.stride)
+        , memory(std::move(other.memory))
+    {
+    }
+    Plane &operator=(Plane &&other) noexcept
+    {
+        if (this != &other) {
+            give_back_plane_memory(std::move(memory));
+            width = other.width;
+            height = other.height;
+            stride = other.stride;
+            memory = std::move(other.memory);
+        }
+        return *this;
+    }
+    ~Plane() { give_back_plane_memory(std::move(memory)); }
+    std::uint8_t *row(int y) { return memory.bytes.get() + static_cast<std::size_t>(y) * stride; }
     const std::uint8_t *row(int y) const
     {
-        return data.data() + static_cast<std::size_t>(y) * stride;
+        return memory.bytes.get() + static_cast<std::size_t>(y) * stride;
     }
 };
 
@@ -165,6 +242,71 @@ std::vector<Taps> lanczos_taps(int in_size, double in_extent, int out_size)
     return taps;
 }
 
+#if defined(LEDGERINE_LOGO_AVX2)
+// filter_rows' SSE2 form on 32 bytes at a time; a last 16-byte chunk, if any, is left to the
+// caller. Unpacking and packing both work within each 128-bit half, so every byte keeps its
+// place.
+__attribute__((target("avx2"))) std::size_t filter_rows_avx2(const std::uint8_t *const *rows,
+    const std::int16_t *weights, std::size_t count, std::size_t bytes, std::uint8_t *out)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i bias = _mm256_set1_epi32(1 << (weight_bits - 1));
+    std::size_t k = 0;
+    for (; k + 32 <= bytes; k += 32) {
+        __m256i sum[4] = { bias, bias, bias, bias };
+        std::size_t t = 0;
+        for (; t + 1 < count; t += 2) {
+            const auto wa = static_cast<std::uint16_t>(weights[t]);
+            const auto wb = static_cast<std::uint16_t>(weights[t + 1]);
+            const __m256i w
+                = _mm256_set1_epi32(static_cast<int>((std::uint32_t { wb } << 16) | wa));
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t] + k));
+            const __m256i b
+                = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t + 1] + k));
+            const __m256i a_lo = _mm256_unpacklo_epi8(a, zero),
+                          a_hi = _mm256_unpackhi_epi8(a, zero);
+            const __m256i b_lo = _mm256_unpacklo_epi8(b, zero),
+                          b_hi = _mm256_unpackhi_epi8(b, zero);
+            sum[0]
+                = _mm256_add_epi32(sum[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_lo, b_lo), w));
+            sum[1]
+                = _mm256_add_epi32(sum[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_lo, b_lo), w));
+            sum[2]
+                = _mm256_add_epi32(sum[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_hi, b_hi), w));
+            sum[3]
+                = _mm256_add_epi32(sum[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_hi, b_hi), w));
+        }
+        if (t < count) {
+            const __m256i w
+                = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(weights[t])));
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t] + k));
+            const __m256i a_lo = _mm256_unpacklo_epi8(a, zero),
+                          a_hi = _mm256_unpackhi_epi8(a, zero);
+            sum[0]
+                = _mm256_add_epi32(sum[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_lo, zero), w));
+            sum[1]
+                = _mm256_add_epi32(sum[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_lo, zero), w));
+            sum[2]
+                = _mm256_add_epi32(sum[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_hi, zero), w));
+            sum[3]
+                = _mm256_add_epi32(sum[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_hi, zero), w));
+        }
+        const __m256i low = _mm256_packs_epi32(
+            _mm256_srai_epi32(sum[0], weight_bits), _mm256_srai_epi32(sum[1], weight_bits));
+        const __m256i high = _mm256_packs_epi32(
+            _mm256_srai_epi32(sum[2], weight_bits), _mm256_srai_epi32(sum[3], weight_bits));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k), _mm256_packus_epi16(low, high));
+    }
+    return k;
+}
+
+bool has_avx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
 // One output row of the vertical pass: the rows weighted and summed, rounded and clamped to
 // bytes, over `bytes` bytes (a whole number of chunks).
 template <bool Vector>
@@ -178,7 +320,12 @@ void filter_rows(const std::vector<const std::uint8_t *> &rows,
         const std::size_t count = rows.size();
         const __m128i zero = _mm_setzero_si128();
         const __m128i bias = _mm_set1_epi32(1 << (weight_bits - 1));
-        for (std::size_t k = 0; k < bytes; k += chunk) {
+        std::size_t start = 0;
+#if defined(LEDGERINE_LOGO_AVX2)
+        if (has_avx2())
+            start = filter_rows_avx2(rows.data(), weights.data(), count, bytes, out);
+#endif
+        for (std::size_t k = start; k < bytes; k += chunk) {
             __m128i sum[4] = { bias, bias, bias, bias };
             for (std::size_t t = 0; t < count; t += 2) {
                 const bool pair = t + 1 < count;
@@ -214,10 +361,10 @@ void filter_rows(const std::vector<const std::uint8_t *> &rows,
     }
 }
 
-template <bool Vector> Plane resample_vertical(const Plane &in, double in_extent, int out_height)
+template <bool Vector> Plane resample_vertical(const Plane &in, const std::vector<Taps> &taps)
 {
+    const int out_height = static_cast<int>(taps.size());
     Plane out(in.width, out_height);
-    const std::vector<Taps> taps = lanczos_taps(in.height, in_extent, out_height);
     std::vector<const std::uint8_t *> rows;
     for (int j = 0; j < out_height; ++j) {
         const Taps &t = taps[static_cast<std::size_t>(j)];
@@ -231,17 +378,214 @@ template <bool Vector> Plane resample_vertical(const Plane &in, double in_extent
 
 // Rows become columns. The horizontal pass is the vertical pass between two transpositions:
 // one well-vectorised loop instead of two, and a transposition is cheap next to a filter pass.
+// Tiles of 16 x 16 pixels keep both the rows read and the rows written in the cache.
 Plane transposed(const Plane &in)
 {
+    constexpr int tile = 16;
     Plane out(in.height, in.width);
-    for (int y = 0; y < in.height; ++y) {
-        const std::uint8_t *src = in.row(y);
-        for (int x = 0; x < in.width; ++x)
-            std::memcpy(out.row(x) + 4 * static_cast<std::size_t>(y),
-                src + 4 * static_cast<std::size_t>(x), 4);
+    const std::size_t used = 4 * static_cast<std::size_t>(out.width);
+    for (int x = 0; x < out.height; ++x)
+        std::memset(out.row(x) + used, 0, out.stride - used);
+    for (int y0 = 0; y0 < in.height; y0 += tile) {
+        const int y1 = std::min(in.height, y0 + tile);
+        for (int x0 = 0; x0 < in.width; x0 += tile) {
+            const int x1 = std::min(in.width, x0 + tile);
+#if defined(LEDGERINE_LOGO_SSE2)
+            if (y1 - y0 == tile && x1 - x0 == tile) {
+                // Whole tiles as 4 x 4 blocks of pixels, each turned in registers.
+                for (int y = y0; y < y1; y += 4) {
+                    for (int x = x0; x < x1; x += 4) {
+                        const auto load = [&](int r) {
+                            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(
+                                in.row(y + r) + 4 * static_cast<std::size_t>(x)));
+                        };
+                        const __m128i r0 = load(0), r1 = load(1), r2 = load(2), r3 = load(3);
+                        const __m128i t0 = _mm_unpacklo_epi32(r0, r1),
+                                      t1 = _mm_unpackhi_epi32(r0, r1);
+                        const __m128i t2 = _mm_unpacklo_epi32(r2, r3),
+                                      t3 = _mm_unpackhi_epi32(r2, r3);
+                        const __m128i columns[4]
+                            = { _mm_unpacklo_epi64(t0, t2), _mm_unpackhi_epi64(t0, t2),
+                                  _mm_unpacklo_epi64(t1, t3), _mm_unpackhi_epi64(t1, t3) };
+                        for (int c = 0; c < 4; ++c)
+                            _mm_storeu_si128(reinterpret_cast<__m128i *>(
+                                                 out.row(x + c) + 4 * static_cast<std::size_t>(y)),
+                                columns[c]);
+                    }
+                }
+                continue;
+            }
+#endif
+            for (int y = y0; y < y1; ++y) {
+                const std::uint8_t *src = in.row(y);
+                for (int x = x0; x < x1; ++x)
+                    std::memcpy(out.row(x) + 4 * static_cast<std::size_t>(y),
+                        src + 4 * static_cast<std::size_t>(x), 4);
+            }
+        }
     }
     return out;
 }
+
+#if defined(LEDGERINE_LOGO_SSE2)
+// premultiplied_reduced without a reduction, in one pass and in 16-bit integers: a weighted
+// channel x = c * a (or a * 255) scaled as scale_chunk does, float(x) * float(1 / 255) + 0.5
+// truncated, is x / 255 rounded to the nearest (x / 255 never lies within 0.0019 of a half, far
+// beyond the float steps' error), and for every x up to 255 * 255 that is
+// (x + 128 + ((x + 128) >> 8)) >> 8, none of whose steps leaves 16 bits. The tests hold this
+// against the plain kernels.
+void premultiply_row_sse2(const std::uint8_t *src, std::size_t row_bytes, std::uint8_t *dst)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(128);
+    const auto premultiplied = [&](__m128i v) {
+        __m128i weight = _mm_shufflehi_epi16(
+            _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        weight
+            = _mm_or_si128(_mm_andnot_si128(alpha_lanes, weight), _mm_and_si128(alpha_lanes, full));
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(v, weight), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (std::size_t k = 0; k < row_bytes; k += chunk) {
+        __m128i pixels;
+        if (k + chunk <= row_bytes) {
+            pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + k));
+        } else {
+            std::uint8_t tail[chunk] = {};
+            std::memcpy(tail, src + k, row_bytes - k);
+            pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tail));
+        }
+        const __m128i low = premultiplied(_mm_unpacklo_epi8(pixels, zero));
+        const __m128i high = premultiplied(_mm_unpackhi_epi8(pixels, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), _mm_packus_epi16(low, high));
+    }
+}
+
+Plane premultiplied_sse2(const QImage &rgba)
+{
+    Plane out(rgba.width(), rgba.height());
+    for (int y = 0; y < rgba.height(); ++y)
+        premultiply_row_sse2(
+            rgba.constScanLine(y), static_cast<std::size_t>(rgba.width()) * 4, out.row(y));
+    return out;
+}
+#endif
+
+#if defined(LEDGERINE_LOGO_SSE2)
+// premultiplied_sse2 and then resample_vertical in one: each source row is premultiplied once,
+// when the first output row needs it, into a ring of as many rows as the longest tap list (the
+// taps only move down the picture), so the premultiplied picture never needs memory of its own
+// and the rows the filter reads stay in the cache. The same rows meet the same weights.
+Plane premultiplied_resampled_vertical_sse2(const QImage &rgba, const std::vector<Taps> &taps)
+{
+    const int width = rgba.width();
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+    std::size_t longest = 1;
+    for (const Taps &t : taps)
+        longest = std::max(longest, t.weights.size());
+    Plane ring(width, static_cast<int>(longest));
+    Plane out(width, static_cast<int>(taps.size()));
+    std::vector<const std::uint8_t *> rows;
+    int next = 0; // the next source row to premultiply
+    for (std::size_t j = 0; j < taps.size(); ++j) {
+        const Taps &t = taps[j];
+        const int end = t.first + static_cast<int>(t.weights.size());
+        for (; next < end; ++next)
+            premultiply_row_sse2(
+                rgba.constScanLine(next), row_bytes, ring.row(next % static_cast<int>(longest)));
+        rows.clear();
+        for (int y = t.first; y < end; ++y)
+            rows.push_back(ring.row(y % static_cast<int>(longest)));
+        filter_rows<true>(rows, t.weights, ring.stride, out.row(static_cast<int>(j)));
+    }
+    return out;
+}
+#endif
+
+#if defined(LEDGERINE_LOGO_SSE2)
+// add_weighted_chunk over `count` rows into sums that start at zero, for every chunk of a row
+// of `row_bytes` bytes (the last one read through a copy that stays inside the row); the sums of
+// bytes past the row stay as they are.
+#if defined(LEDGERINE_LOGO_AVX2)
+// add_weighted_rows_sse2 with AVX2: a chunk's 16 bytes widened in order to 16 lanes, each
+// pixel's alpha spread over its colour lanes by one shuffle, 255 blended into its alpha lane.
+__attribute__((target("avx2"))) void add_weighted_rows_avx2(
+    const std::uint8_t *const *rows, int count, std::size_t row_bytes, std::uint32_t *sums)
+{
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
+        6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i full = _mm256_set1_epi16(255);
+    for (std::size_t k = 0; k < row_bytes; k += chunk) {
+        __m256i acc[2] = { _mm256_setzero_si256(), _mm256_setzero_si256() };
+        const bool whole = k + chunk <= row_bytes;
+        for (int r = 0; r < count; ++r) {
+            __m128i pixels;
+            if (whole) {
+                pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[r] + k));
+            } else {
+                std::uint8_t tail[chunk] = {};
+                std::memcpy(tail, rows[r] + k, row_bytes - k);
+                pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tail));
+            }
+            const __m256i v = _mm256_cvtepu8_epi16(pixels);
+            const __m256i weight = _mm256_blend_epi16(_mm256_shuffle_epi8(v, spread), full, 0x88);
+            const __m256i product = _mm256_mullo_epi16(v, weight);
+            acc[0]
+                = _mm256_add_epi32(acc[0], _mm256_cvtepu16_epi32(_mm256_castsi256_si128(product)));
+            acc[1] = _mm256_add_epi32(
+                acc[1], _mm256_cvtepu16_epi32(_mm256_extracti128_si256(product, 1)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums + k), acc[0]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums + k + 8), acc[1]);
+    }
+}
+#endif
+
+void add_weighted_rows_sse2(
+    const std::uint8_t *const *rows, int count, std::size_t row_bytes, std::uint32_t *sums)
+{
+#if defined(LEDGERINE_LOGO_AVX2)
+    if (has_avx2()) {
+        add_weighted_rows_avx2(rows, count, row_bytes, sums);
+        return;
+    }
+#endif
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i full = _mm_set1_epi16(255);
+    const auto weighted = [&](__m128i v) {
+        __m128i weight = _mm_shufflehi_epi16(
+            _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        weight
+            = _mm_or_si128(_mm_andnot_si128(alpha_lanes, weight), _mm_and_si128(alpha_lanes, full));
+        return _mm_mullo_epi16(v, weight);
+    };
+    for (std::size_t k = 0; k < row_bytes; k += chunk) {
+        __m128i acc[4] = { zero, zero, zero, zero };
+        const bool whole = k + chunk <= row_bytes;
+        for (int r = 0; r < count; ++r) {
+            __m128i pixels;
+            if (whole) {
+                pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[r] + k));
+            } else {
+                std::uint8_t tail[chunk] = {};
+                std::memcpy(tail, rows[r] + k, row_bytes - k);
+                pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tail));
+            }
+            const __m128i low = weighted(_mm_unpacklo_epi8(pixels, zero));
+            const __m128i high = weighted(_mm_unpackhi_epi8(pixels, zero));
+            acc[0] = _mm_add_epi32(acc[0], _mm_unpacklo_epi16(low, zero));
+            acc[1] = _mm_add_epi32(acc[1], _mm_unpackhi_epi16(low, zero));
+            acc[2] = _mm_add_epi32(acc[2], _mm_unpacklo_epi16(high, zero));
+            acc[3] = _mm_add_epi32(acc[3], _mm_unpackhi_epi16(high, zero));
+        }
+        for (int i = 0; i < 4; ++i)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + k + 4 * i), acc[i]);
+    }
+}
+#endif
 
 // Premultiplies and, for a large reduction, first averages blocks of fx x fy pixels: the
 // Lanczos pass then still sees at least twice the target resolution, so the result is
@@ -249,6 +593,12 @@ Plane transposed(const Plane &in)
 // bottom edges average the pixels they have.
 template <bool Vector> Plane premultiplied_reduced(const QImage &rgba, int fx, int fy)
 {
+#if defined(LEDGERINE_LOGO_SSE2)
+    if constexpr (Vector) {
+        if (fx == 1 && fy == 1)
+            return premultiplied_sse2(rgba);
+    }
+#endif
     const int width = rgba.width(), height = rgba.height();
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
     const std::size_t full_chunks = row_bytes / chunk * chunk;
@@ -258,17 +608,34 @@ template <bool Vector> Plane premultiplied_reduced(const QImage &rgba, int fx, i
     std::vector<std::uint32_t> column_sums(std::max(row_bytes + chunk, out.stride));
     std::vector<std::uint32_t> block_sums(out.stride);
     for (int oy = 0; oy < out.height; ++oy) {
-        std::fill(column_sums.begin(), column_sums.end(), 0u);
         const int y_end = std::min(height, (oy + 1) * fy);
-        for (int y = oy * fy; y < y_end; ++y) {
-            const std::uint8_t *src = rgba.constScanLine(y);
-            for (std::size_t k = 0; k < full_chunks; k += chunk)
-                add_weighted_chunk<Vector>(src + k, column_sums.data() + k);
-            if (full_chunks < row_bytes) {
-                // The row's last pixels: a chunk-sized copy keeps reads inside the row.
-                std::uint8_t tail[chunk] = {};
-                std::memcpy(tail, src + full_chunks, row_bytes - full_chunks);
-                add_weighted_chunk<Vector>(tail, column_sums.data() + full_chunks);
+        bool summed = false;
+#if defined(LEDGERINE_LOGO_SSE2)
+        if constexpr (Vector) {
+            // The block's rows summed a chunk at a time in registers, each chunk's sums stored
+            // once: the same sums as the loop below, with no clearing and no re-reading.
+            const std::uint8_t *rows[256];
+            int count = 0;
+            for (int y = oy * fy; y < y_end && count < 256; ++y)
+                rows[count++] = rgba.constScanLine(y);
+            if (count == y_end - oy * fy) {
+                add_weighted_rows_sse2(rows, count, row_bytes, column_sums.data());
+                summed = true;
+            }
+        }
+#endif
+        if (!summed) {
+            std::fill(column_sums.begin(), column_sums.end(), 0u);
+            for (int y = oy * fy; y < y_end; ++y) {
+                const std::uint8_t *src = rgba.constScanLine(y);
+                for (std::size_t k = 0; k < full_chunks; k += chunk)
+                    add_weighted_chunk<Vector>(src + k, column_sums.data() + k);
+                if (full_chunks < row_bytes) {
+                    // The row's last pixels: a chunk-sized copy keeps reads inside the row.
+                    std::uint8_t tail[chunk] = {};
+                    std::memcpy(tail, src + full_chunks, row_bytes - full_chunks);
+                    add_weighted_chunk<Vector>(tail, column_sums.data() + full_chunks);
+                }
             }
         }
         // Each output pixel's sums over its block, then one scaling to bytes for the row.
@@ -276,6 +643,17 @@ template <bool Vector> Plane premultiplied_reduced(const QImage &rgba, int fx, i
         if (fx > 1) {
             for (int ox = 0; ox < out.width; ++ox) {
                 const int x_begin = ox * fx, x_end = std::min(width, x_begin + fx);
+#if defined(LEDGERINE_LOGO_SSE2)
+                if constexpr (Vector) {
+                    __m128i block = _mm_setzero_si128();
+                    for (int x = x_begin; x < x_end; ++x)
+                        block = _mm_add_epi32(block,
+                            _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + 4 * x)));
+                    _mm_storeu_si128(
+                        reinterpret_cast<__m128i *>(block_sums.data() + 4 * ox), block);
+                    continue;
+                }
+#endif
                 std::uint32_t total[4] = { 0, 0, 0, 0 };
                 for (const std::uint32_t *p = sums + 4 * x_begin; p < sums + 4 * x_end; p += 4) {
                     for (int c = 0; c < 4; ++c)
@@ -358,15 +736,34 @@ template <bool Vector> QImage fitted_with(const QImage &image, int max_width, in
         return rgba.copy();
     const int fx = reduction_factor(rgba.width(), target.width());
     const int fy = reduction_factor(rgba.height(), target.height());
-    Plane plane = premultiplied_reduced<Vector>(rgba, fx, fy);
     // The reduced plane's last block may be partial: the Lanczos pass maps exactly the span
     // that the original pixels cover.
     const double extent_x = static_cast<double>(rgba.width()) / fx;
     const double extent_y = static_cast<double>(rgba.height()) / fy;
-    if (target.height() != plane.height || extent_y != plane.height)
-        plane = resample_vertical<Vector>(plane, extent_y, target.height());
-    if (target.width() != plane.width || extent_x != plane.width)
-        plane = transposed(resample_vertical<Vector>(transposed(plane), extent_x, target.width()));
+    const int in_height = (rgba.height() + fy - 1) / fy;
+    // A square logo's two passes share their taps.
+    std::vector<Taps> taps_y;
+    const bool vertical = target.height() != in_height || extent_y != in_height;
+    if (vertical)
+        taps_y = lanczos_taps(in_height, extent_y, target.height());
+    Plane plane(0, 0);
+#if defined(LEDGERINE_LOGO_SSE2)
+    if (Vector && vertical && fx == 1 && fy == 1)
+        plane = premultiplied_resampled_vertical_sse2(rgba, taps_y);
+    else
+#endif
+    {
+        plane = premultiplied_reduced<Vector>(rgba, fx, fy);
+        if (vertical)
+            plane = resample_vertical<Vector>(plane, taps_y);
+    }
+    if (target.width() != plane.width || extent_x != plane.width) {
+        const bool same = !taps_y.empty() && in_height == plane.width && extent_y == extent_x
+            && target.height() == target.width();
+        const std::vector<Taps> taps_x
+            = same ? std::move(taps_y) : lanczos_taps(plane.width, extent_x, target.width());
+        plane = transposed(resample_vertical<Vector>(transposed(plane), taps_x));
+    }
     return unpremultiplied(plane);
 }
 

@@ -16,8 +16,10 @@
 //       for most other PNGs).
 //   QImage crop_transparent_edges(const QImage &image)
 //       RGBA copy cropped to the smallest rectangle holding every pixel with alpha > 0;
-//       a picture without any such pixel comes back whole. Of an ARGB32 or RGBA picture only
-//       the kept part is copied and converted.
+//       a picture without any such pixel comes back whole. Of an ARGB32 picture only the kept
+//       part is copied and converted; the part of an RGBA picture is not copied at all but reads
+//       the picture's pixels where they are, read-only, keeping them alive (writing to either
+//       picture gives it a copy of its own, as with any shared QImage).
 //   QImage fit_logo(const QImage &image, int max_width, int max_height)
 //       A copy scaled down with a Lanczos (a = 3) filter to fit within the maximum size,
 //       keeping the aspect ratio (see fitted_logo_size). A picture that already fits is

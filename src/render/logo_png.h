@@ -4,7 +4,8 @@
 //
 //   std::optional<QImage> read_plain_png(const QByteArray &bytes)
 //       The picture as Format_RGBA8888 (RGB with alpha 255), the same pixels as Qt's PNG reader
-//       gives, in a fraction of its time: one ISA-L inflate call for the whole pixel stream. Every
+//       gives, in a fraction of its time: ISA-L inflates the pixel stream a band of rows at a
+//       time into a small buffer, and the rows are unfiltered from there into the picture. Every
 //       pixel is written, so no memory of before shows. nullopt for any other kind of PNG and
 //       for any file that is not whole and sound (a damaged chunk, a short or long pixel stream,
 //       colour-space chunks, more than max_pixels pixels): Qt's readers take those.

@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#endif
+
 #include "render/logo_png.h"
 
 namespace {
@@ -118,15 +122,82 @@ template <typename AlphaAt> QRect visible_bounds(const QImage &image, AlphaAt al
     return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// The part of `image` within `bounds` as a new RGBA picture, converted in the same pass as it
-// is copied, with the picture's colour space and resolution.
+// visible_bounds of an RGBA picture, four pixels at a time where SSE2 is: a row's transparent
+// run from the left, and from the right as far as the widest extent found so far.
+QRect visible_rgba_bounds(const QImage &image)
+{
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    const int width = image.width();
+    int left = width, right = -1, top = -1, bottom = -1;
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i zero = _mm_setzero_si128();
+    // A bit for each of the four pixels at x whose alpha is above 0.
+    const auto visible4 = [&](const uchar *line, int x) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + 4 * x));
+        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(v, alpha), zero);
+        return ~_mm_movemask_ps(_mm_castsi128_ps(clear)) & 0xf;
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *line = image.constScanLine(y);
+        int first = 0;
+        for (; first + 4 <= width; first += 4) {
+            if (const int bits = visible4(line, first)) {
+                first += __builtin_ctz(static_cast<unsigned>(bits));
+                break;
+            }
+        }
+        if (first + 4 > width) {
+            while (first < width && line[4 * first + 3] == 0)
+                ++first;
+        }
+        if (first >= width)
+            continue;
+        int last = width - 1;
+        while (last > right && (last + 1) % 4 != 0 && line[4 * last + 3] == 0)
+            --last;
+        while (last > right && line[4 * last + 3] == 0) {
+            if (last - 3 > right && (last + 1) % 4 == 0) {
+                const int bits = visible4(line, last - 3);
+                if (!bits) {
+                    last -= 4;
+                    continue;
+                }
+                last = last - 3 + (31 - __builtin_clz(static_cast<unsigned>(bits)));
+                break;
+            }
+            --last;
+        }
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+#else
+    return visible_bounds(image, [](const uchar *line, int x) { return line[4 * x + 3]; });
+#endif
+}
+
+// The part of `image` within `bounds` as an RGBA picture of its own, with the picture's colour
+// space and resolution. Another format is converted in the same pass as it is copied. An RGBA
+// picture is not copied at all: the part reads the pixels where they are, read-only, and keeps
+// the whole picture alive until it goes (a change to either gives that one a copy of its own,
+// as with any shared QImage), which spares a new logo's first page a copy of its pixels into
+// fresh memory.
 QImage rgba_part(const QImage &image, QRect bounds)
 {
-    const QImage part(image.constScanLine(bounds.top()) + 4 * bounds.left(), bounds.width(),
-        bounds.height(), image.bytesPerLine(), image.format());
-    QImage result = image.format() == QImage::Format_RGBA8888
-        ? part.copy()
-        : part.convertToFormat(QImage::Format_RGBA8888);
+    const auto release = [](void *kept) { delete static_cast<QImage *>(kept); };
+    QImage result;
+    if (image.format() == QImage::Format_RGBA8888) {
+        auto *kept = new QImage(image);
+        result = QImage(kept->constScanLine(bounds.top()) + 4 * bounds.left(), bounds.width(),
+            bounds.height(), kept->bytesPerLine(), QImage::Format_RGBA8888, release, kept);
+    } else {
+        const QImage part(image.constScanLine(bounds.top()) + 4 * bounds.left(), bounds.width(),
+            bounds.height(), image.bytesPerLine(), image.format());
+        result = part.convertToFormat(QImage::Format_RGBA8888);
+    }
     result.setColorSpace(image.colorSpace());
     result.setDotsPerMeterX(image.dotsPerMeterX());
     result.setDotsPerMeterY(image.dotsPerMeterY());
@@ -145,7 +216,7 @@ QImage crop_transparent_edges(const QImage &image)
             return qAlpha(reinterpret_cast<const QRgb *>(line)[x]);
         });
     } else if (image.format() == QImage::Format_RGBA8888) {
-        bounds = visible_bounds(image, [](const uchar *line, int x) { return line[4 * x + 3]; });
+        bounds = visible_rgba_bounds(image);
     } else {
         return crop_transparent_edges(to_rgba(image));
     }

@@ -3,6 +3,7 @@
 #include <future>
 
 #include "render/logo_ops.h"
+#include "render/logo_worker.h"
 #include "render/page_body.h"
 #include "render/page_header.h"
 
@@ -13,16 +14,30 @@ QImage fitted(const QImage &logo, int max_width, int max_height)
     return logo.isNull() ? QImage() : fit_logo(logo, max_width, max_height);
 }
 
-// The three fits read the same cropped logo and write nothing shared, so the two larger ones
-// run beside the third: a new logo's first page waits for the slowest fit, not for all three.
+// The three fits read the same cropped logo and write nothing shared. The watermark, the
+// largest, runs on the kept thread beside the two others, which take about as long together:
+// a new logo's first page waits for the slower half, on two cores as on many.
 PageLogos fitted_logos(const QImage &logo)
 {
     if (logo.isNull())
         return {};
-    auto watermark = std::async(std::launch::async, [&logo] { return fitted(logo, 350, 250); });
-    auto top = std::async(std::launch::async, [&logo] { return fitted(logo, 210, 130); });
-    QImage bottom = fitted(logo, 135, 95);
-    return { top.get(), watermark.get(), std::move(bottom) };
+    PageLogos logos;
+    std::future<void> watermark
+        = run_on_logo_worker([&logo, &logos] { logos.watermark = fitted(logo, 350, 250); });
+    // The kept thread reads `logo` and writes `logos` until its fit is done, even when a fit
+    // here throws.
+    struct Wait {
+        std::future<void> &done;
+        ~Wait()
+        {
+            if (done.valid())
+                done.wait();
+        }
+    } wait { watermark };
+    logos.top = fitted(logo, 210, 130);
+    logos.bottom = fitted(logo, 135, 95);
+    watermark.get();
+    return logos;
 }
 
 } // namespace

@@ -148,6 +148,7 @@ private slots:
     void fit_lends_no_colour_from_transparent_pixels();
     void crop_data();
     void crop();
+    void crop_shares_nothing_that_changes();
     void opacity_data();
     void opacity();
     void opacity_leaves_the_input_alone();
@@ -317,6 +318,25 @@ void TestLogoOps::crop()
     QCOMPARE(cropped.format(), QImage::Format_RGBA8888);
     QCOMPARE(cropped.size(), visible.size());
     QCOMPARE(cropped, image.convertToFormat(QImage::Format_RGBA8888).copy(visible));
+}
+
+// The crop of an RGBA picture shares its pixels: changing either picture afterwards leaves the
+// other as it was.
+void TestLogoOps::crop_shares_nothing_that_changes()
+{
+    QImage image = filled(30, 20, Qt::transparent);
+    for (int y = 4; y < 15; ++y)
+        for (int x = 6; x < 25; ++x)
+            set_rgba(image, x, y, x * 9, y * 11, 77, 200);
+    const QImage expected = image.copy(QRect(QPoint(6, 4), QPoint(24, 14)));
+    QImage cropped = crop_transparent_edges(image);
+    QCOMPARE(cropped, expected);
+    set_rgba(image, 10, 10, 1, 2, 3, 4);
+    QCOMPARE(cropped, expected);
+    set_rgba(cropped, 0, 0, 5, 6, 7, 8);
+    QCOMPARE(rgba_at(image, 6, 4)[0], uchar(6 * 9));
+    image = QImage();
+    QCOMPARE(rgba_at(cropped, 1, 1)[1], uchar(5 * 11));
 }
 
 void TestLogoOps::opacity_data()
@@ -494,6 +514,12 @@ void TestLogoOps::portable_kernels_give_the_same_picture_data()
     QTest::newRow("odd widths") << QSize(997, 13) << QSize(350, 250);
     QTest::newRow("narrow and tall") << QSize(3, 901) << QSize(210, 130);
     QTest::newRow("already fits") << QSize(100, 60) << QSize(210, 130);
+    // The page's three fits of a large logo: unreduced (the premultiplied rows made as the
+    // vertical pass needs them) and reduced by blocks of 3 and 4.
+    QTest::newRow("large logo, watermark") << QSize(880, 880) << QSize(350, 250);
+    QTest::newRow("large logo, top") << QSize(880, 880) << QSize(210, 130);
+    QTest::newRow("large logo, bottom") << QSize(881, 879) << QSize(135, 95);
+    QTest::newRow("tall, averaged rows only") << QSize(150, 1200) << QSize(210, 130);
 }
 
 // Processors without SSE2 run the plain kernels; both give the very same picture, with every
