@@ -1,7 +1,5 @@
 #include "support_bench.h"
 
-#include "app/memory_use.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -54,7 +52,6 @@ void isolate_window_benchmarks()
 int run_window_benchmarks(int argc, char **argv)
 {
     isolate_window_benchmarks();
-    give_large_buffers_back_when_freed(); // as the program does
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

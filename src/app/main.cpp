@@ -4,7 +4,6 @@
 #include <QTimer>
 
 #include "app/animated_splash_screen.h"
-#include "app/memory_use.h"
 #include "app/receipt_app.h"
 #include "app/resource_path.h"
 #include "app/startup.h"
@@ -43,7 +42,6 @@ int main(int argc, char *argv[])
 {
     if (const auto answered = answer_help_or_version(argc, argv))
         return *answered;
-    give_large_buffers_back_when_freed();
     QApplication app(argc, argv);
 
     AnimatedSplashScreen splash(
