@@ -87,8 +87,8 @@ void TestHistory::prepared_append_writes_only_when_committed_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<bool>("grown_meanwhile");
-    QTest::newRow("in the files' form") << expected(QStringLiteral("receipt_history.json"))
-                                        << false;
+    QTest::newRow("in the files' form")
+        << expected(QStringLiteral("receipt_history.json")) << false;
     QTest::newRow("in the files' form, grown meanwhile")
         << expected(QStringLiteral("receipt_history.json")) << true;
     QTest::newRow("hand-edited") << QByteArray("[{\"invoice_number\": \"X\"}]") << false;
