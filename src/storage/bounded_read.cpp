@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
@@ -28,53 +29,63 @@ QString not_regular()
 
 } // namespace
 
-BoundedRead read_regular_file(const QString &path, qint64 limit)
+std::unique_ptr<QFile> open_regular_file(const QString &path, qint64 limit, BoundedRead &result)
 {
-    BoundedRead result;
+    result = {};
     const QFileInfo info(path);
     result.exists = info.exists() || info.isSymLink();
     if (!result.exists)
-        return result;
+        return nullptr;
 #if defined(Q_OS_UNIX)
     // Opened without waiting: a named pipe with no writer would otherwise block the open for
     // ever. What was opened is then checked, not the name, so nothing can be swapped in between.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         result.error = QString::fromLocal8Bit(std::strerror(errno));
-        return result;
+        return nullptr;
     }
     struct stat status { };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         result.error = not_regular();
         ::close(fd);
-        return result;
+        return nullptr;
     }
     if (status.st_size > limit) {
         result.error = too_large(limit);
         ::close(fd);
-        return result;
+        return nullptr;
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        result.error = file.errorString();
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        result.error = file->errorString();
         ::close(fd);
-        return result;
+        return nullptr;
     }
 #else
     if (!info.isFile()) {
         result.error = not_regular();
-        return result;
+        return nullptr;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        result.error = file->errorString();
+        return nullptr;
     }
-    if (file.size() > limit) {
+    if (file->size() > limit) {
         result.error = too_large(limit);
-        return result;
+        return nullptr;
     }
 #endif
+    return file;
+}
+
+BoundedRead read_regular_file(const QString &path, qint64 limit)
+{
+    BoundedRead result;
+    const std::unique_ptr<QFile> opened = open_regular_file(path, limit, result);
+    if (!opened)
+        return result;
+    QFile &file = *opened;
     // A file that grows while it is read is still cut at the limit (one byte more shows it).
     QByteArray bytes = file.read(std::min(file.size(), limit) + 1);
     if (file.error() != QFileDevice::NoError) {

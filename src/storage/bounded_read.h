@@ -5,7 +5,10 @@
 // a named pipe or a device.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+
+#include <memory>
 
 // Limits per kind of file, far above any real file of that kind.
 // Settings, the business profile and the counters hold a few lines; a hand-made counter of
@@ -25,3 +28,7 @@ struct BoundedRead {
 
 // Reads the whole file when it is a regular file of at most `limit` bytes.
 BoundedRead read_regular_file(const QString &path, qint64 limit);
+
+// The same checks, for a reader that reads the file a piece at a time: the file opened for
+// reading, or nothing with `result` saying why (`bytes` stays empty).
+std::unique_ptr<QFile> open_regular_file(const QString &path, qint64 limit, BoundedRead &result);

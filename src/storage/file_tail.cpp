@@ -181,9 +181,11 @@ std::optional<FileEnd> file_end_of(QByteArrayView content, qsizetype keep)
 std::optional<FileEnd> read_file_end(const QString &path, qsizetype tail_length)
 {
     settle_unfinished_tail(path);
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    BoundedRead refused;
+    const std::unique_ptr<QFile> opened = open_regular_file(path, kSettledFileLimit, refused);
+    if (!opened)
         return std::nullopt;
+    QFile &file = *opened;
     const qint64 size = file.size();
     if (tail_length < 0 || size < tail_length)
         return std::nullopt;
