@@ -96,12 +96,38 @@ std::optional<QImage> decode_logo_image(const QByteArray &bytes)
 
 namespace {
 
+// The rows with visible pixels found so far, and the extent of their visible pixels.
+struct VisibleRows {
+    explicit VisibleRows(int width)
+        : left(width)
+    {
+    }
+    void add_row(int y, int first, int last)
+    {
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    QRect rect() const
+    {
+        return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    }
+
+    int left;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+};
+
 // The smallest rectangle holding every pixel whose alpha (read by `alpha_at`) is above 0; an
 // empty one when there is none.
 template <typename AlphaAt> QRect visible_bounds(const QImage &image, AlphaAt alpha_at)
 {
     const int width = image.width();
-    int left = width, right = -1, top = -1, bottom = -1;
+    VisibleRows bounds(width);
+    const int &right = bounds.right;
     for (int y = 0; y < image.height(); ++y) {
         const uchar *line = image.constScanLine(y);
         int first = 0;
@@ -113,13 +139,9 @@ template <typename AlphaAt> QRect visible_bounds(const QImage &image, AlphaAt al
         int last = width - 1;
         while (last > right && alpha_at(line, last) == 0)
             --last;
-        left = std::min(left, first);
-        right = std::max(right, last);
-        if (top < 0)
-            top = y;
-        bottom = y;
+        bounds.add_row(y, first, last);
     }
-    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    return bounds.rect();
 }
 
 // visible_bounds of an RGBA picture, four pixels at a time where SSE2 is: a row's transparent
@@ -128,7 +150,8 @@ QRect visible_rgba_bounds(const QImage &image)
 {
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
     const int width = image.width();
-    int left = width, right = -1, top = -1, bottom = -1;
+    VisibleRows bounds(width);
+    const int &right = bounds.right;
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i zero = _mm_setzero_si128();
     // A bit for each of the four pixels at x whose alpha is above 0.
@@ -167,13 +190,9 @@ QRect visible_rgba_bounds(const QImage &image)
             }
             --last;
         }
-        left = std::min(left, first);
-        right = std::max(right, last);
-        if (top < 0)
-            top = y;
-        bottom = y;
+        bounds.add_row(y, first, last);
     }
-    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    return bounds.rect();
 #else
     return visible_bounds(image, [](const uchar *line, int x) { return line[4 * x + 3]; });
 #endif
