@@ -55,9 +55,7 @@ void BM_first_generation_new_logo(benchmark::State &state)
     // One generation with the bench logo first, so that what every round times is a new logo
     // and not the window's first generation of all (fonts, folders).
     app->generate_receipt();
-    QFile::remove(app->last_generated_image_path);
-    QFile::remove(app->last_generated_pdf_path);
-    app->invoice_number_input->clear();
+    clear_after_generation(state, *app, *prompter);
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -69,13 +67,9 @@ void BM_first_generation_new_logo(benchmark::State &state)
         state.ResumeTiming();
         app->generate_receipt();
         state.PauseTiming();
-        if (!prompter->problem.isEmpty())
-            state.SkipWithError(prompter->problem.toStdString().c_str());
-        QFile::remove(app->last_generated_image_path);
-        QFile::remove(app->last_generated_pdf_path);
+        clear_after_generation(state, *app, *prompter);
         if (previous != bench_logo_file())
             QFile::remove(previous);
-        app->invoice_number_input->clear();
         state.ResumeTiming();
     }
     state.counters["history_records"] = double(kBenchHistoryRecords + state.iterations() + 1);

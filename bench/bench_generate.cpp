@@ -33,11 +33,7 @@ void BM_generate_receipt(benchmark::State &state)
     for (auto _ : state) {
         app->generate_receipt();
         state.PauseTiming();
-        if (!prompter->problem.isEmpty())
-            state.SkipWithError(prompter->problem.toStdString().c_str());
-        QFile::remove(app->last_generated_image_path);
-        QFile::remove(app->last_generated_pdf_path);
-        app->invoice_number_input->clear();
+        clear_after_generation(state, *app, *prompter);
         state.ResumeTiming();
     }
     state.counters["history_records"] = double(kBenchHistoryRecords + state.iterations());

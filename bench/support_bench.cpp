@@ -165,6 +165,16 @@ ReceiptPageData bench_page()
     return data;
 }
 
+void clear_after_generation(
+    benchmark::State &state, ReceiptApp &window, const SilentPrompter &prompter)
+{
+    if (!prompter.problem.isEmpty())
+        state.SkipWithError(prompter.problem.toStdString().c_str());
+    QFile::remove(window.last_generated_image_path);
+    QFile::remove(window.last_generated_pdf_path);
+    window.invoice_number_input->clear();
+}
+
 void fill_bench_form(ReceiptApp &app)
 {
     app.business_name_input->setText(QStringLiteral("Adaeze Fabrics & Tailoring"));

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <benchmark/benchmark.h>
+
 #include "app/desktop_opener.h"
 #include "app/prompter.h"
 #include "render/receipt_page.h"
@@ -69,6 +71,12 @@ void reset_peak_rss();
 
 // A window with quiet seams; `prompter` receives what it says.
 std::unique_ptr<ReceiptApp> bench_window(std::shared_ptr<SilentPrompter> prompter = nullptr);
+
+// After a timed "Generate Receipt" (with the timing paused): fails the benchmark when the window
+// reported a problem, removes the PNG and PDF (so rounds in the same second do not pile up
+// numbered names) and empties the number field for the counter's next number.
+void clear_after_generation(
+    benchmark::State &state, ReceiptApp &window, const SilentPrompter &prompter);
 
 // The bench page: 8 items, 5 note lines, payment box, VAT and a 1000 x 1000 logo with
 // transparency, as page data and as the window's form (invoice number left to the counter).
