@@ -82,35 +82,79 @@ Status save_file_atomically(const QString &path, const QByteArray &bytes)
     return save_file_atomically(path, { QByteArrayView(bytes) });
 }
 
-Status create_file_exclusively(const QString &path, const QByteArray &bytes)
+struct NewFile::Draft {
+    QString path;
+    QTemporaryFile temporary;
+    bool synced = false;
+
+    explicit Draft(const QString &target)
+        : path(target)
+        , temporary(QFileInfo(target).absolutePath() + QStringLiteral("/.")
+              + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"))
+    {
+    }
+};
+
+NewFile::NewFile(std::unique_ptr<Draft> draft)
+    : draft_(std::move(draft))
+{
+}
+NewFile::NewFile(NewFile &&) noexcept = default;
+NewFile &NewFile::operator=(NewFile &&) noexcept = default;
+NewFile::~NewFile() = default;
+
+Result<NewFile> NewFile::write(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink())
         return Failure { QStringLiteral("A file of that name already exists.") };
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-        + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        return Failure { temporary.errorString() };
-    if (!wrote_everything(temporary, { QByteArrayView(bytes) }))
-        return Failure { temporary.errorString() };
+    auto draft = std::make_unique<Draft>(target.absoluteFilePath());
+    if (!draft->temporary.open())
+        return Failure { draft->temporary.errorString() };
+    if (!wrote_everything(draft->temporary, { QByteArrayView(bytes) }))
+        return Failure { draft->temporary.errorString() };
+    return NewFile(std::move(draft));
+}
+
+QString NewFile::written_path() const
+{
+    return draft_->temporary.fileName();
+}
+
+Status NewFile::sync()
+{
 #if defined(Q_OS_UNIX)
-    if (::fsync(temporary.handle()) != 0)
+    if (!draft_->synced && ::fsync(draft_->temporary.handle()) != 0)
         return Failure { system_reason(errno) };
+#endif
+    draft_->synced = true;
+    return {};
+}
+
+Status NewFile::take_name()
+{
+    if (const Status synced = sync(); !synced)
+        return synced;
+    QTemporaryFile &temporary = draft_->temporary;
     temporary.close();
+#if defined(Q_OS_UNIX)
     const int failed = rename_without_replacing(
-        QFile::encodeName(temporary.fileName()), QFile::encodeName(target.absoluteFilePath()));
+        QFile::encodeName(temporary.fileName()), QFile::encodeName(draft_->path));
     if (failed == EEXIST)
         return Failure { QStringLiteral("A file of that name already exists.") };
     if (failed != 0)
         return Failure { system_reason(failed) };
-    temporary.setAutoRemove(false);
-    return {};
 #else
-    temporary.close();
     // QFile::rename refuses a name that is taken.
-    if (!temporary.rename(target.absoluteFilePath()))
+    if (!temporary.rename(draft_->path))
         return Failure { temporary.errorString() };
+#endif
     temporary.setAutoRemove(false);
     return {};
-#endif
+}
+
+Status create_file_exclusively(const QString &path, const QByteArray &bytes)
+{
+    Result<NewFile> file = NewFile::write(path, bytes);
+    return file ? file->take_name() : Status(Failure { file.error() });
 }

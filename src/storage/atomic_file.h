@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <memory>
 
 #include "model/result.h"
 
@@ -23,3 +24,30 @@ Status save_file_atomically(const QString &path, const QByteArray &bytes);
 // file in the same folder, which then takes the name only if the name is still free. Two
 // documents therefore never share a file.
 Status create_file_exclusively(const QString &path, const QByteArray &bytes);
+
+// create_file_exclusively in steps, so that other work can go on while the bytes reach the disk:
+//
+//   Result<NewFile> file = NewFile::write(path, bytes); // written under a temporary name
+//   read it back from file->written_path() if need be, then, on any one thread at a time:
+//   file->sync();       // the bytes on the disk
+//   file->take_name();  // synced first if need be
+//
+// Until it has its name the file is invisible to everyone else; dropped before that, it is
+// removed. Taking the name fails, leaving nothing, when the name is no longer free.
+class NewFile {
+public:
+    static Result<NewFile> write(const QString &path, const QByteArray &bytes);
+
+    NewFile(NewFile &&) noexcept;
+    NewFile &operator=(NewFile &&) noexcept;
+    ~NewFile();
+
+    QString written_path() const;
+    Status sync();
+    Status take_name();
+
+private:
+    struct Draft;
+    explicit NewFile(std::unique_ptr<Draft> draft);
+    std::unique_ptr<Draft> draft_;
+};

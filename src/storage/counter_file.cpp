@@ -26,34 +26,68 @@ QString quoted_content(const QByteArray &content)
 
 } // namespace
 
-DocumentNumberResult draw_next_document_number(
-    const QString &data_folder, const QString &document_type)
+PendingDocumentNumber::PendingDocumentNumber(
+    DocumentNumberResult tentative, QString path, std::future<Status> saved)
+    : tentative_(std::move(tentative))
+    , path_(std::move(path))
+    , saved_(std::move(saved))
+{
+}
+
+const DocumentNumberResult &PendingDocumentNumber::confirm()
+{
+    if (saved_.valid()) {
+        const Status saved = saved_.get();
+        if (!saved)
+            tentative_ = { {}, make_error(CounterError::Kind::CannotWrite, path_, saved.error()) };
+    }
+    return tentative_;
+}
+
+namespace {
+
+// The count is saved on another thread with std::launch::async, or by confirm() itself.
+PendingDocumentNumber begin_drawing(
+    const QString &data_folder, const QString &document_type, std::launch save_on)
 {
     const QString prefix = document_prefix(document_type);
     const QString path = QDir(data_folder).filePath(counter_file_name(prefix));
+    const auto refused = [&](CounterError::Kind kind, const QString &reason) {
+        return PendingDocumentNumber({ {}, make_error(kind, path, reason) }, path, {});
+    };
 
     WholeNumberText current { false, QStringLiteral("1") };
     const BoundedRead file = read_regular_file(path, kSmallFileLimit);
     if (file.exists) {
         if (QFileInfo(path).isDir())
-            return { {},
-                make_error(CounterError::Kind::CannotRead, path,
-                    QStringLiteral("A folder stands where the counter file should be.")) };
+            return refused(CounterError::Kind::CannotRead,
+                QStringLiteral("A folder stands where the counter file should be."));
         if (!file.read)
-            return { {}, make_error(CounterError::Kind::CannotRead, path, file.error) };
+            return refused(CounterError::Kind::CannotRead, file.error);
         const auto read = read_counter(file.bytes);
         if (!read)
-            return { {},
-                make_error(CounterError::Kind::NotANumber, path, quoted_content(file.bytes)) };
+            return refused(CounterError::Kind::NotANumber, quoted_content(file.bytes));
         current = *read;
     } else if (!QDir().mkpath(data_folder)) {
-        return { {},
-            make_error(CounterError::Kind::CannotWrite, path,
-                QStringLiteral("The data folder could not be created.")) };
+        return refused(CounterError::Kind::CannotWrite,
+            QStringLiteral("The data folder could not be created."));
     }
 
     const QByteArray next = counter_text(next_counter(current)).toLatin1();
-    if (const Status saved = save_file_atomically(path, next); !saved)
-        return { {}, make_error(CounterError::Kind::CannotWrite, path, saved.error()) };
-    return { document_number_text(prefix, current), std::nullopt };
+    return PendingDocumentNumber({ document_number_text(prefix, current), std::nullopt }, path,
+        std::async(save_on, [path, next] { return save_file_atomically(path, next); }));
+}
+
+} // namespace
+
+PendingDocumentNumber begin_next_document_number(
+    const QString &data_folder, const QString &document_type)
+{
+    return begin_drawing(data_folder, document_type, std::launch::async);
+}
+
+DocumentNumberResult draw_next_document_number(
+    const QString &data_folder, const QString &document_type)
+{
+    return begin_drawing(data_folder, document_type, std::launch::deferred).confirm();
 }

@@ -5,9 +5,11 @@
 
 #include <QString>
 
+#include <future>
 #include <optional>
 
 #include "model/document_number.h"
+#include "model/result.h"
 
 struct CounterError {
     enum class Kind { CannotRead, NotANumber, CannotWrite };
@@ -30,4 +32,23 @@ struct DocumentNumberResult {
 // of a few bytes, or does not hold a whole number, is never overwritten, so the user's number is
 // not lost and the user can correct it.
 DocumentNumberResult draw_next_document_number(
+    const QString &data_folder, const QString &document_type);
+
+// draw_next_document_number in two steps, so that the advanced count can reach the disk while
+// the document is drawn. `tentative_number()` is known at once but must not be handed out (shown,
+// or written into any file) before `confirm()` has given it back: only then is the advanced
+// count in the file. `confirm()` waits for the save, and gives the same answer every time.
+class PendingDocumentNumber {
+public:
+    PendingDocumentNumber(DocumentNumberResult tentative, QString path, std::future<Status> saved);
+
+    const QString &tentative_number() const { return tentative_.number; }
+    const DocumentNumberResult &confirm();
+
+private:
+    DocumentNumberResult tentative_;
+    QString path_;
+    std::future<Status> saved_;
+};
+PendingDocumentNumber begin_next_document_number(
     const QString &data_folder, const QString &document_type);

@@ -5,6 +5,7 @@
 
 #include <isa-l/crc64.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -147,7 +148,7 @@ Status write_note(const QString &path, const FileEnd &end, QByteArrayView tail)
     return save_file_atomically(unfinished_tail_note_path(path), note_bytes(note));
 }
 
-[[maybe_unused]] void remove_note(const QString &path)
+void remove_note(const QString &path)
 {
     QFile::remove(unfinished_tail_note_path(path));
 }
@@ -217,12 +218,12 @@ Status note_file_tail_change(const QString &path, const FileEnd &end, QByteArray
     return write_note(path, end, tail);
 }
 
-Status replace_file_tail(const QString &path, const FileEnd &end, QByteArrayView tail)
+namespace {
+
+// The file's end changed once the note is in place; the tail lock is held.
+Status replace_tail_after_note(const QString &path, const FileEnd &end, QByteArrayView tail)
 {
 #if defined(Q_OS_UNIX)
-    const std::lock_guard<std::mutex> held(tail_lock());
-    if (const Status noted = write_note(path, end, tail); !noted)
-        return noted;
     const int fd = open_unchanged(path, end.size);
     if (fd < 0) {
         const int failed = errno;
@@ -242,11 +243,38 @@ Status replace_file_tail(const QString &path, const FileEnd &end, QByteArrayView
         return Failure { system_reason(failed) };
     return {};
 #else
-    (void)path;
     (void)end;
     (void)tail;
+    remove_note(path);
     return Failure { QStringLiteral("Files cannot be changed in place on this system.") };
 #endif
+}
+
+} // namespace
+
+Status replace_file_tail(const QString &path, const FileEnd &end, QByteArrayView tail)
+{
+    const std::lock_guard<std::mutex> held(tail_lock());
+    if (const Status noted = write_note(path, end, tail); !noted)
+        return noted;
+    return replace_tail_after_note(path, end, tail);
+}
+
+Status replace_noted_file_tail(const QString &path, const FileEnd &end, QByteArrayView tail)
+{
+    const std::lock_guard<std::mutex> held(tail_lock());
+    // A read in between settles the note away (the file still ends as before): write it again.
+    if (!QFileInfo::exists(unfinished_tail_note_path(path))) {
+        if (const Status noted = write_note(path, end, tail); !noted)
+            return noted;
+    }
+    return replace_tail_after_note(path, end, tail);
+}
+
+void drop_file_tail_note(const QString &path)
+{
+    const std::lock_guard<std::mutex> held(tail_lock());
+    remove_note(path);
 }
 
 void settle_unfinished_tail(const QString &path)
@@ -264,7 +292,10 @@ void settle_unfinished_tail(const QString &path)
     if (note && file.exists && !file.read)
         return; // left for a moment when it can be read
     const QByteArrayView content(file.bytes);
+    // A file longer than either end makes it has grown since, by a later change of its own: the
+    // note is stale and putting the old end back would cut that change off.
     const bool same_file = note && file.read && content.size() >= note->keep
+        && content.size() <= note->keep + std::max(note->old_tail.size(), note->new_tail.size())
         && crc_of(content.first(note->keep)) == note->kept_crc;
     if (!same_file) {
         QFile::remove(note_path);

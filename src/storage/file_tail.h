@@ -48,9 +48,14 @@ std::uint64_t crc_after_change(const FileEnd &end, QByteArrayView tail);
 // has the size it had or when a write fails.
 Status replace_file_tail(const QString &path, const FileEnd &end, QByteArrayView tail);
 
-// The first step of replace_file_tail alone: the note written and synced, the file untouched.
-// What a change cut short right after it leaves behind; for tests of what happens next.
+// replace_file_tail in two steps, so that the note's sync to the disk can overlap other work:
+// note_file_tail_change writes and syncs the note and leaves the file untouched (what a change
+// cut short right after it leaves behind); replace_noted_file_tail then changes the file, with
+// the same arguments. A change given up in between is dropped with drop_file_tail_note, which
+// removes the note; left behind, the note is settled by the next read.
 Status note_file_tail_change(const QString &path, const FileEnd &end, QByteArrayView tail);
+Status replace_noted_file_tail(const QString &path, const FileEnd &end, QByteArrayView tail);
+void drop_file_tail_note(const QString &path);
 
 // Completes or undoes a change cut short, as described above; nothing when there is no note.
 // A note that does not belong to the file as it stands (the file was replaced since) is removed

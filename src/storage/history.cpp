@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -268,7 +269,24 @@ struct PreparedHistoryAppend::Plan {
     FileBytes file; // the old content, let go once an append in place needs only its end
     NewContent content;
     std::optional<FileEnd> end; // set when the list grows in place
+    std::future<Status> note; // the note of an append in place, written ahead
+
+    ~Plan()
+    {
+        if (note.valid() && note.get().ok())
+            drop_file_tail_note(path);
+    }
 };
+
+void PreparedHistoryAppend::write_note_ahead()
+{
+    if (!plan_->end || plan_->note.valid())
+        return;
+    plan_->note = std::async(
+        std::launch::async, [path = plan_->path, end = *plan_->end, tail = plan_->content.bytes] {
+            return note_file_tail_change(path, end, tail);
+        });
+}
 
 PreparedHistoryAppend::PreparedHistoryAppend(std::unique_ptr<Plan> plan)
     : plan_(std::move(plan))
@@ -363,8 +381,11 @@ HistoryAppended commit_history_append(PreparedHistoryAppend prepared)
     }
     const QByteArrayView kept_bytes
         = QByteArrayView(file.bytes).first(std::min(content.old_prefix, file.bytes.size()));
+    const bool noted = plan.note.valid() && plan.note.get().ok();
     const WriteResult written = plan.end
-        ? WriteResult { replace_file_tail(path, *plan.end, content.bytes).error() }
+        ? WriteResult { (noted ? replace_noted_file_tail : replace_file_tail)(
+            path, *plan.end, content.bytes)
+                            .error() }
         : write_file_atomically(path, { kept_bytes, QByteArrayView(content.bytes) });
     // A list grown in place or started anew is in the files' form by construction; a rewritten
     // hand-edited list is proven again at the next append, as is anything after a failure.

@@ -60,7 +60,14 @@ class PreparedHistoryAppend {
 public:
     PreparedHistoryAppend(PreparedHistoryAppend &&) noexcept;
     PreparedHistoryAppend &operator=(PreparedHistoryAppend &&) noexcept;
+    // An append never committed leaves the file as it was, and no note of it.
     ~PreparedHistoryAppend();
+
+    // An append that only changes the file's end first writes and syncs a note of the change
+    // beside it (storage/file_tail.h). This starts that note now, on another thread, so that
+    // its sync overlaps the making of the document's files; the file itself is still written
+    // only by the commit. Nothing happens for any other append.
+    void write_note_ahead();
 
     struct Plan;
 

@@ -1,6 +1,7 @@
 #include "workflow/generation.h"
 
 #include <exception>
+#include <functional>
 #include <future>
 
 #include "model/casing.h"
@@ -41,9 +42,73 @@ struct PdfAhead {
     PreparedPdf parts;
 };
 
+// A number drawn from the counter is handed out only once the advanced count is in its file;
+// until then the count's save runs beside the checks and the drawing of the page.
+class DrawnNumber {
+public:
+    DrawnNumber() = default;
+    explicit DrawnNumber(PendingDocumentNumber pending)
+        : pending_(std::move(pending))
+    {
+    }
+
+    // Not to be handed out before confirmed() says so; empty when none could be drawn.
+    QString tentative_number() const { return pending_ ? pending_->tentative_number() : QString(); }
+
+    // Whether the number may go out: true for a typed number, and for a drawn one whose count
+    // was saved, which the outcome then carries; otherwise the outcome says why not.
+    bool confirmed(GenerationOutcome &outcome)
+    {
+        if (!pending_)
+            return true;
+        const DocumentNumberResult &result = pending_->confirm();
+        if (!result.ok()) {
+            outcome.kind = Kind::number_not_drawn;
+            outcome.counter_error = result.error;
+            outcome.drawn_number.clear();
+            return false;
+        }
+        outcome.drawn_number = result.number;
+        return true;
+    }
+
+private:
+    std::optional<PendingDocumentNumber> pending_;
+};
+
+// The PNG file is written first and read back for the PDF while it is still unnamed; its sync
+// to the disk then runs beside the making of the PDF. Neither file takes its name before both
+// are whole on the disk and the PNG has its own.
+Status save_document_files(const QByteArray &png, const OutputPaths &paths,
+    const std::function<Result<QByteArray>(const QByteArray &png_as_written)> &make_pdf,
+    GenerationOutcome &outcome)
+{
+    Result<NewFile> png_file = NewFile::write(paths.png, png);
+    if (!png_file)
+        return Failure { QStringLiteral("The PNG file could not be written: ") + png_file.error() };
+    // The PDF comes from the PNG file as written, not from the page in memory.
+    const BoundedRead png_written = read_regular_file(png_file->written_path(), kRecordsFileLimit);
+    std::future<Status> png_named
+        = std::async(std::launch::async, [&png_file] { return png_file->take_name(); });
+    const Result<QByteArray> pdf = png_written.read
+        ? make_pdf(png_written.bytes)
+        : Result<QByteArray>(Failure { png_written.error });
+    Result<NewFile> pdf_file = pdf ? NewFile::write(paths.pdf, *pdf) : Failure { pdf.error() };
+    const Status pdf_synced = pdf_file ? pdf_file->sync() : Failure { pdf_file.error() };
+    if (const Status named = png_named.get(); !named)
+        return Failure { QStringLiteral("The PNG file could not be written: ") + named.error() };
+    outcome.files.png = paths.png;
+    const Status pdf_saved = pdf_synced ? pdf_file->take_name() : pdf_synced;
+    if (!pdf_saved)
+        return Failure { QStringLiteral("The PDF file could not be written: ") + pdf_saved.error()
+            + QStringLiteral("\nThe PNG was saved to:\n") + paths.png };
+    outcome.files.pdf = paths.pdf;
+    return {};
+}
+
 void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
     const ReceiptPageData &page, const QDateTime &now, const GenerationPlaces &places,
-    PageLogoCache &logos)
+    PageLogoCache &logos, DrawnNumber &number)
 {
     const FolderResult folder = make_dated_receipt_folder(places.output_folder, now);
     if (!folder.ok()) {
@@ -53,59 +118,51 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
     const OutputPaths paths = free_output_paths(folder.path, now);
 
     // The history is read and checked before the page is drawn, so that its bytes are let go
-    // before the page's are taken; the record is written only once both files exist.
+    // before the page's are taken; the record is written only once both files exist, but the
+    // note that guards its writing goes to the disk while the page is drawn.
     PreparedHistoryAppend history = prepare_history_append(
         places.history_file, history_record_of(form, page.document_number, paths, now), now);
+    history.write_note_ahead();
 
     // The page and its PNG bytes are let go as soon as the file is written. A future left
     // unused is waited for, never detached.
     std::future<PdfAhead> pdf_ahead;
-    {
-        const Result<QByteArray> png = [&] {
-            // A logo that is not a regular file, or too large, counts as one that cannot be read.
-            const BoundedRead logo = page.logo_path.isEmpty()
-                ? BoundedRead {}
-                : read_regular_file(page.logo_path, kLogoFileLimit);
-            std::vector<DrawnText> texts; // the PDF's text layer
-            const Canvas canvas = draw_receipt_page(
-                page, logos.logos_for_bytes(logo.read ? logo.bytes : QByteArray()), &texts);
-            // The fonts pass to the text layer's thread here: this thread draws nothing more
-            // until that thread is done.
-            pdf_ahead = std::async(std::launch::async,
-                [&, texts = std::move(texts), width = canvas.width(),
-                    height = canvas.height()]() mutable {
-                    PdfContents contents = document_pdf_contents(form, page, now, std::move(texts));
-                    PreparedPdf parts(contents, width, height);
-                    return PdfAhead { std::move(contents), std::move(parts) };
-                });
-            return encode_png_rgb(canvas.image());
-        }();
-        // Each file is made new, never over an existing one.
-        const Status png_saved
-            = png ? create_file_exclusively(paths.png, *png) : Failure { png.error() };
-        if (!png_saved) {
-            outcome.reason
-                = QStringLiteral("The PNG file could not be written: ") + png_saved.error();
-            return;
-        }
-    }
-    outcome.files.png = paths.png;
-    // The PDF comes from the PNG file as written, not from the page in memory.
-    const Status pdf_saved = [&]() -> Status {
-        const BoundedRead png_file = read_regular_file(paths.png, kRecordsFileLimit);
-        PdfAhead ahead = pdf_ahead.get();
-        if (!png_file.read)
-            return Failure { png_file.error };
-        const Result<QByteArray> pdf
-            = std::move(ahead.parts).finish(png_file.bytes, ahead.contents);
-        return pdf ? create_file_exclusively(paths.pdf, *pdf) : Failure { pdf.error() };
+    const Result<QByteArray> png = [&] {
+        // A logo that is not a regular file, or too large, counts as one that cannot be read.
+        const BoundedRead logo = page.logo_path.isEmpty()
+            ? BoundedRead {}
+            : read_regular_file(page.logo_path, kLogoFileLimit);
+        std::vector<DrawnText> texts; // the PDF's text layer
+        const Canvas canvas = draw_receipt_page(
+            page, logos.logos_for_bytes(logo.read ? logo.bytes : QByteArray()), &texts);
+        // The fonts pass to the text layer's thread here: this thread draws nothing more
+        // until that thread is done.
+        pdf_ahead = std::async(std::launch::async,
+            [&, texts = std::move(texts), width = canvas.width(),
+                height = canvas.height()]() mutable {
+                PdfContents contents = document_pdf_contents(form, page, now, std::move(texts));
+                PreparedPdf parts(contents, width, height);
+                return PdfAhead { std::move(contents), std::move(parts) };
+            });
+        return encode_png_rgb(canvas.image());
     }();
-    if (!pdf_saved) {
-        outcome.reason = QStringLiteral("The PDF file could not be written: ") + pdf_saved.error()
-            + QStringLiteral("\nThe PNG was saved to:\n") + paths.png;
+    if (!number.confirmed(outcome))
+        return;
+    if (!png) {
+        outcome.reason = QStringLiteral("The PNG file could not be written: ") + png.error();
         return;
     }
-    outcome.files.pdf = paths.pdf;
+    const Status saved = save_document_files(
+        *png, paths,
+        [&](const QByteArray &png_as_written) {
+            PdfAhead ahead = pdf_ahead.get();
+            return std::move(ahead.parts).finish(png_as_written, ahead.contents);
+        },
+        outcome);
+    if (!saved) {
+        outcome.reason = saved.error();
+        return;
+    }
 
     const HistoryAppended appended = commit_history_append(std::move(history));
     if (!appended.ok()) {
@@ -147,39 +204,40 @@ GenerationOutcome generate_document(const ReceiptForm &form, const QDateTime &no
     const ConfirmDuplicateNumber &confirm_duplicate)
 {
     GenerationOutcome outcome;
+    DrawnNumber drawn;
+    // Whatever comes after, a drawn number belongs in the form once its count is saved.
+    const auto finished = [&](std::optional<Kind> kind) {
+        if (drawn.confirmed(outcome) && kind)
+            outcome.kind = *kind;
+        return outcome;
+    };
     try {
         QString number = form.header.number.trimmed();
-        if (number.isEmpty()) {
-            const DocumentNumberResult drawn = draw_next_document_number(
-                places.data_folder, form.header.document_type.trimmed());
-            if (!drawn.ok()) {
-                outcome.kind = Kind::number_not_drawn;
-                outcome.counter_error = drawn.error;
-                return outcome;
-            }
-            number = outcome.drawn_number = drawn.number;
+        const bool typed = !number.isEmpty();
+        if (!typed) {
+            drawn = DrawnNumber(begin_next_document_number(
+                places.data_folder, form.header.document_type.trimmed()));
+            number = drawn.tentative_number();
+            if (number.isEmpty())
+                return finished(std::nullopt);
         }
 
         const ReceiptPageData page = page_data_of(form, number);
-        if (const std::optional<Kind> missing = missing_field(page)) {
-            outcome.kind = *missing;
-            return outcome;
-        }
+        if (const std::optional<Kind> missing = missing_field(page))
+            return finished(missing);
         QString problem = unusable_number_problem(form.items);
         if (problem.isEmpty())
             problem = unusable_vat_problem(form.totals.vat_percent);
         if (!problem.isEmpty()) {
-            outcome.kind = Kind::unusable_number;
             outcome.reason = std::move(problem);
-            return outcome;
+            return finished(Kind::unusable_number);
         }
-        if (outcome.drawn_number.isEmpty()
-            && !may_issue_number(form, number, places.history_file, confirm_duplicate)) {
-            outcome.kind = Kind::duplicate_declined;
-            return outcome;
-        }
-        write_document(outcome, form, page, now, places, logos);
+        if (typed && !may_issue_number(form, number, places.history_file, confirm_duplicate))
+            return finished(Kind::duplicate_declined);
+        write_document(outcome, form, page, now, places, logos, drawn);
+        return finished(std::nullopt);
     } catch (const std::exception &e) {
+        finished(std::nullopt);
         outcome.kind = Kind::failed;
         outcome.reason = QString::fromLocal8Bit(e.what());
     }

@@ -18,6 +18,8 @@ private slots:
     void new_file_is_made_whole();
     void new_file_never_replaces_what_stands_there_data();
     void new_file_never_replaces_what_stands_there();
+    void new_file_in_steps_data();
+    void new_file_in_steps();
     void full_disk_keeps_the_old_file_and_tells_why();
 };
 
@@ -59,6 +61,48 @@ void TestAtomicFile::new_file_never_replaces_what_stands_there()
     QCOMPARE(names_in(dir.path()), before); // nothing replaced, no temporary file left
     if (what == QLatin1String("file"))
         QCOMPARE(bytes_of(path), QByteArray("the other window's document"));
+}
+
+// Written, then read back under its temporary name, then named; or given up, or beaten to its
+// name by another window. Only a file that took its name is ever seen, and nothing else stays.
+void TestAtomicFile::new_file_in_steps_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("synced and named") << QStringLiteral("sync");
+    QTest::newRow("named without a separate sync") << QStringLiteral("name");
+    QTest::newRow("given up") << QStringLiteral("drop");
+    QTest::newRow("name taken meanwhile") << QStringLiteral("taken");
+}
+
+void TestAtomicFile::new_file_in_steps()
+{
+    QFETCH(QString, then);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("receipt.png"));
+    const QByteArray bytes(300'000, 'p');
+    const QByteArray other = "the other window's document";
+    {
+        Result<NewFile> file = NewFile::write(path, bytes);
+        QVERIFY2(file.ok(), qPrintable(file.error()));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(bytes_of(file->written_path()), bytes);
+        if (then == QLatin1String("taken"))
+            QVERIFY(put(path, other));
+        if (then == QLatin1String("sync"))
+            QVERIFY(file->sync().ok());
+        if (then != QLatin1String("drop")) {
+            const Status named = file->take_name();
+            QCOMPARE(named.ok(), then != QLatin1String("taken"));
+            if (!named.ok())
+                QCOMPARE(named.error(), QStringLiteral("A file of that name already exists."));
+        }
+    }
+    if (then == QLatin1String("drop")) {
+        QCOMPARE(names_in(dir.path()), QStringList());
+        return;
+    }
+    QCOMPARE(names_in(dir.path()), QStringList { QStringLiteral("receipt.png") });
+    QCOMPARE(bytes_of(path), then == QLatin1String("taken") ? other : bytes);
 }
 
 void TestAtomicFile::full_disk_keeps_the_old_file_and_tells_why()

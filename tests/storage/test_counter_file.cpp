@@ -30,6 +30,7 @@ class TestCounterFile : public QObject {
 
 private slots:
     void counter_sequence_across_types();
+    void number_drawn_while_the_count_is_saved();
     void hand_edited_counter_data();
     void hand_edited_counter();
     void unreadable_counter_is_left_alone_data();
@@ -66,6 +67,25 @@ void TestCounterFile::counter_sequence_across_types()
     QTemporaryDir other;
     QCOMPARE(draw_next_document_number(other.path(), QStringLiteral("Invoice")).number,
         QStringLiteral("INV-0001"));
+}
+
+// The number is known before its count is saved, and handed out by confirm() once it is.
+void TestCounterFile::number_drawn_while_the_count_is_saved()
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("rec_counter.txt"));
+    write_file(path, "7");
+    PendingDocumentNumber pending
+        = begin_next_document_number(dir.path(), QStringLiteral("Receipt"));
+    QCOMPARE(pending.tentative_number(), QStringLiteral("REC-0007"));
+    for (int asked = 0; asked < 2; ++asked) {
+        const DocumentNumberResult &confirmed = pending.confirm();
+        QVERIFY(confirmed.ok());
+        QCOMPARE(confirmed.number, QStringLiteral("REC-0007"));
+        QCOMPARE(file_content(path), QByteArray("8"));
+    }
+    QCOMPARE(draw_next_document_number(dir.path(), QStringLiteral("Receipt")).number,
+        QStringLiteral("REC-0008"));
 }
 
 void TestCounterFile::hand_edited_counter_data()
@@ -194,9 +214,11 @@ void TestCounterFile::full_disk_hands_out_nothing_and_keeps_the_count()
     write_file(path, "41");
     disk.fill();
 
+    // Drawn at once, and drawn while the count is saved on another thread.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const DocumentNumberResult result
-            = draw_next_document_number(disk.path(), QStringLiteral("Invoice"));
+        const DocumentNumberResult result = attempt == 0
+            ? draw_next_document_number(disk.path(), QStringLiteral("Invoice"))
+            : begin_next_document_number(disk.path(), QStringLiteral("Invoice")).confirm();
         QVERIFY(!result.ok());
         QVERIFY(result.number.isEmpty());
         QCOMPARE(result.error->kind, CounterError::Kind::CannotWrite);

@@ -28,6 +28,8 @@ private slots:
     void initTestCase();
     void replaces_the_end_data();
     void replaces_the_end();
+    void replaces_the_end_after_its_note_data();
+    void replaces_the_end_after_its_note();
     void refuses_a_file_changed_since_it_was_read();
     void a_change_cut_short_is_settled_before_reading_data();
     void a_change_cut_short_is_settled_before_reading();
@@ -66,6 +68,40 @@ void TestFileTail::replaces_the_end()
     QCOMPARE(names_in(dir.path()), QStringList { QStringLiteral("receipt_history.json") });
 }
 
+// The change in two steps: with its note in place, after a read settled the note away, and
+// given up after the note. No step leaves a note behind or a file between old and new.
+void TestFileTail::replaces_the_end_after_its_note_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray complete = kOld.first(kKeep) + kNewEnd;
+    QTest::newRow("noted, then replaced") << QString() << complete;
+    QTest::newRow("note settled by a read") << QStringLiteral("read") << complete;
+    QTest::newRow("given up after the note") << QStringLiteral("give up") << kOld;
+}
+
+void TestFileTail::replaces_the_end_after_its_note()
+{
+    QFETCH(QString, between);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("receipt_history.json"));
+    QVERIFY(put(path, kOld));
+    const FileEnd end = *file_end_of(kOld, kKeep);
+
+    QVERIFY(note_file_tail_change(path, end, kNewEnd).ok());
+    if (between == QStringLiteral("read")) {
+        QCOMPARE(read_file_bytes(path).bytes, kOld);
+        QVERIFY(!QFile::exists(unfinished_tail_note_path(path)));
+    }
+    if (between == QStringLiteral("give up"))
+        drop_file_tail_note(path);
+    else
+        QVERIFY(replace_noted_file_tail(path, end, kNewEnd).ok());
+    QCOMPARE(bytes_of(path), after);
+    QCOMPARE(names_in(dir.path()), QStringList { QStringLiteral("receipt_history.json") });
+}
+
 void TestFileTail::refuses_a_file_changed_since_it_was_read()
 {
     QTemporaryDir dir;
@@ -101,6 +137,10 @@ void TestFileTail::a_change_cut_short_is_settled_before_reading_data()
     QTest::newRow("file replaced since") << other << QByteArray() << other;
     QTest::newRow("file cut before the kept part")
         << kOld.first(4) << QByteArray() << kOld.first(4);
+    // The change was made whole and the file grew again by a later one: cutting it back to the
+    // old end would lose that change.
+    const QByteArray grown_again = complete.first(complete.size() - 2) + kNewEnd;
+    QTest::newRow("grown since by another change") << grown_again << QByteArray() << grown_again;
     const QByteArray torn = kept + kNewEnd.first(7);
     QTest::newRow("note damaged") << torn << QByteArray("unfinished tail 1\n12\n") << torn;
 }

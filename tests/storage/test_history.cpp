@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "storage/file_tail.h"
 #include "storage/history.h"
 #include "support_storage_files.h"
 
@@ -87,34 +88,59 @@ void TestHistory::prepared_append_writes_only_when_committed_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<bool>("grown_meanwhile");
-    QTest::newRow("in the files' form")
-        << expected(QStringLiteral("receipt_history.json")) << false;
-    QTest::newRow("in the files' form, grown meanwhile")
-        << expected(QStringLiteral("receipt_history.json")) << true;
-    QTest::newRow("hand-edited") << QByteArray("[{\"invoice_number\": \"X\"}]") << false;
-    QTest::newRow("damaged") << QByteArray("[{") << false;
+    QTest::addColumn<QString>("note_ahead"); // "", "written", "read away", "given up"
+    const QByteArray in_form = expected(QStringLiteral("receipt_history.json"));
+    QTest::newRow("in the files' form") << in_form << false << QString();
+    QTest::newRow("in the files' form, grown meanwhile") << in_form << true << QString();
+    QTest::newRow("hand-edited") << QByteArray("[{\"invoice_number\": \"X\"}]") << false
+                                 << QString();
+    QTest::newRow("damaged") << QByteArray("[{") << false << QString();
+    QTest::newRow("note ahead") << in_form << false << QStringLiteral("written");
+    QTest::newRow("note ahead, settled by a read before the commit")
+        << in_form << false << QStringLiteral("read away");
+    QTest::newRow("note ahead, given up") << in_form << false << QStringLiteral("given up");
+    QTest::newRow("note ahead, grown meanwhile") << in_form << true << QStringLiteral("written");
+    QTest::newRow("note ahead of a rewrite")
+        << QByteArray("[{\"invoice_number\": \"X\"}]") << false << QStringLiteral("written");
 }
 
 // Preparing writes nothing (a damaged file is not even kept aside yet); committing writes the
-// record; a file that another append grew in between is left as that append made it.
+// record; a file that another append grew in between is left as that append made it. A note
+// written ahead never outlives the append, whether it is committed or given up.
 void TestHistory::prepared_append_writes_only_when_committed()
 {
     QFETCH(QByteArray, before);
     QFETCH(bool, grown_meanwhile);
+    QFETCH(QString, note_ahead);
     QTemporaryDir dir;
     const QString path = dir.filePath(kHistoryFileName);
     QVERIFY(put(path, before));
     const HistoryRecord record = three_records().front();
+    const auto files_in_folder
+        = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
 
     PreparedHistoryAppend prepared = prepare_history_append(path, record, kNow);
     QCOMPARE(bytes_of(path), before);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    QCOMPARE(files_in_folder(), QStringList { kHistoryFileName });
+    if (!note_ahead.isEmpty())
+        prepared.write_note_ahead();
+    if (note_ahead == QStringLiteral("read away"))
+        QVERIFY(read_history_text(path).ok());
+    if (note_ahead == QStringLiteral("given up")) {
+        {
+            const PreparedHistoryAppend dropped = std::move(prepared);
+        }
+        QCOMPARE(bytes_of(path), before);
+        QCOMPARE(files_in_folder(), QStringList { kHistoryFileName });
+        return;
+    }
     if (grown_meanwhile)
         QVERIFY(append_history_record(path, three_records().back(), kNow).ok());
     const QByteArray grown = bytes_of(path);
 
     const HistoryAppended appended = commit_history_append(std::move(prepared));
     QCOMPARE(appended.ok(), !grown_meanwhile);
+    QVERIFY(!QFile::exists(unfinished_tail_note_path(path)));
     if (grown_meanwhile) {
         QCOMPARE(bytes_of(path), grown);
         return;
