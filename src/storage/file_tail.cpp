@@ -179,34 +179,6 @@ std::optional<FileEnd> file_end_of(QByteArrayView content, qsizetype keep)
         content.sliced(keep).toByteArray() };
 }
 
-std::optional<FileEnd> read_file_end(const QString &path, qsizetype tail_length)
-{
-    settle_unfinished_tail(path);
-    BoundedRead refused;
-    const std::unique_ptr<QFile> opened = open_regular_file(path, kSettledFileLimit, refused);
-    if (!opened)
-        return std::nullopt;
-    QFile &file = *opened;
-    const qint64 size = file.size();
-    if (tail_length < 0 || size < tail_length)
-        return std::nullopt;
-    FileEnd end { size, size - tail_length, 0, {} };
-    // A quarter of a megabyte: the copies stay in the processor's caches.
-    QByteArray piece(256 * 1024, Qt::Uninitialized);
-    qint64 crc_left = end.keep;
-    while (crc_left > 0) {
-        const qint64 got = file.read(piece.data(), std::min<qint64>(piece.size(), crc_left));
-        if (got <= 0)
-            return std::nullopt;
-        end.kept_crc = crc_of(QByteArrayView(piece).first(got), end.kept_crc);
-        crc_left -= got;
-    }
-    end.old_tail = file.read(tail_length);
-    if (end.old_tail.size() != tail_length || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return end;
-}
-
 std::uint64_t crc_after_change(const FileEnd &end, QByteArrayView tail)
 {
     return crc_of(tail, end.kept_crc);

@@ -35,11 +35,6 @@ struct FileEnd {
 // Nothing when `keep` lies outside the content.
 std::optional<FileEnd> file_end_of(QByteArrayView content, qsizetype keep);
 
-// The end of the file at `path` as file_end_of(content, size - tail_length) gives it, read a
-// piece at a time so that even a large file is never held whole in memory. Nothing when the
-// file cannot be read or is shorter than `tail_length`. A change cut short is settled first.
-std::optional<FileEnd> read_file_end(const QString &path, qsizetype tail_length);
-
 // The CRC-64 of the kept bytes followed by `tail`: that of the file after the change.
 std::uint64_t crc_after_change(const FileEnd &end, QByteArrayView tail);
 

@@ -300,16 +300,21 @@ PreparedHistoryAppend::~PreparedHistoryAppend() = default;
 // A history that still holds exactly what this process wrote grows with no proof of its form,
 // and without holding it in memory: its end is read, and the CRC-64 of the rest taken piece by
 // piece. Nothing when it is not such a file.
+QByteArray list_end_bytes()
+{
+    return json_line_break().toByteArray() + ']';
+}
+
+// The end of a list this process grew in place and nobody touched since: what the next record
+// replaces, known without reading the file.
 std::optional<FileEnd> remembered_list_end(const QString &path, const QByteArray &list_end)
 {
-    if (!can_replace_file_tails() || !has_remembered(path))
+    if (!can_replace_file_tails())
         return std::nullopt;
-    std::optional<FileEnd> end = read_file_end(path, list_end.size());
+    // Settling a change cut short changes the file, which is then no longer the one remembered.
+    settle_unfinished_tail(path);
+    std::optional<FileEnd> end = unchanged_file_end(path);
     if (!end || end->old_tail != list_end || end->keep < 2)
-        return std::nullopt;
-    const std::optional<FileStamp> stamp
-        = file_stamp_of(path, end->size, crc_after_change(*end, end->old_tail));
-    if (!stamp || !is_remembered(path, *stamp))
         return std::nullopt;
     return end;
 }
@@ -322,7 +327,7 @@ PreparedHistoryAppend prepare_history_append(
     plan->when = when;
     const Json entry = history_record_json(record);
     NewContent &content = plan->content;
-    const QByteArray list_end = json_line_break().toByteArray() + ']';
+    const QByteArray list_end = list_end_bytes();
     if (std::optional<FileEnd> end = remembered_list_end(path, list_end)) {
         content = element_after(end->keep, entry);
         plan->end = std::move(end);
@@ -390,12 +395,20 @@ HistoryAppended commit_history_append(PreparedHistoryAppend prepared)
     // A list grown in place or started anew is in the files' form by construction; a rewritten
     // hand-edited list is proven again at the next append, as is anything after a failure.
     std::optional<FileStamp> stamp;
-    if (written.ok() && plan.end)
-        stamp = file_stamp_of(path, plan.end->keep + content.bytes.size(),
-            crc_after_change(*plan.end, content.bytes));
-    else if (written.ok() && !content.rewritten)
+    std::optional<FileEnd> next_end; // what the next record replaces
+    if (written.ok() && plan.end) {
+        const qint64 size = plan.end->keep + content.bytes.size();
+        stamp = file_stamp_of(path, size, crc_after_change(*plan.end, content.bytes));
+        const QByteArray list_end = list_end_bytes();
+        next_end = FileEnd { size, size - list_end.size(),
+            crc_after_change(*plan.end, QByteArrayView(content.bytes).chopped(list_end.size())),
+            list_end };
+    } else if (written.ok() && !content.rewritten) {
         stamp = file_stamp(path, { kept_bytes, QByteArrayView(content.bytes) });
-    if (stamp)
+    }
+    if (stamp && next_end)
+        remember_file(path, *stamp, *next_end);
+    else if (stamp)
         remember_file(path, *stamp);
     else
         forget_file(path);

@@ -52,6 +52,7 @@ private slots:
     void prepared_append_writes_only_when_committed();
     void edit_between_appends_is_seen_data();
     void edit_between_appends_is_seen();
+    void change_cut_short_after_appends_of_this_process_is_undone();
     void history_text_of_three_records();
     void hand_edited_file_is_rewritten_in_the_files_form();
     void missing_keys_and_other_types_in_the_text();
@@ -82,8 +83,6 @@ void TestHistory::appends_are_byte_exact()
     QCOMPARE(bytes_of(from_empty), expected(QStringLiteral("receipt_history.json")));
 }
 
-// An edit that keeps the size and puts the modification time back, made between two appends of
-// this process: the second append must still see that the file is no longer what it wrote.
 void TestHistory::prepared_append_writes_only_when_committed_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -151,6 +150,8 @@ void TestHistory::prepared_append_writes_only_when_committed()
     QCOMPARE(bytes_of(path), json_file_bytes(read.value));
 }
 
+// An edit that keeps the size and puts the modification time back, made between two appends of
+// this process: the second append must still see that the file is no longer what it wrote.
 void TestHistory::edit_between_appends_is_seen_data()
 {
     QTest::addColumn<QByteArray>("from");
@@ -200,6 +201,37 @@ void TestHistory::edit_between_appends_is_seen()
     expected_list.push_back(history_record_json(records.front()));
     QCOMPARE(bytes_of(path), json_file_bytes(expected_list));
     QCOMPARE(appended.kept.path.isEmpty(), !damaged);
+}
+
+// The next append after one of this process knows the end it replaces without reading the
+// file. Its note must still recognise the file, so that a change cut short (the note synced,
+// part of the new end written, then the process killed) is undone at the next read.
+void TestHistory::change_cut_short_after_appends_of_this_process_is_undone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kHistoryFileName);
+    const QString note_path = unfinished_tail_note_path(path);
+    for (const HistoryRecord &record : three_records())
+        QVERIFY(append_history_record(path, record, kNow).ok());
+    const QByteArray before = bytes_of(path);
+
+    QByteArray note;
+    {
+        PreparedHistoryAppend prepared = prepare_history_append(path, three_records()[1], kNow);
+        prepared.write_note_ahead();
+        QDeadlineTimer deadline(10'000);
+        while (!QFile::exists(note_path) && !deadline.hasExpired())
+            QThread::msleep(1);
+        note = bytes_of(note_path); // the note is made whole under another name, then renamed
+    }
+    QVERIFY(!note.isEmpty());
+    QVERIFY(!QFile::exists(note_path));
+    QVERIFY(put(note_path, note));
+    QVERIFY(put(path, before.chopped(2) + ",\n    {\n        \"generated"));
+
+    QCOMPARE(read_file_bytes(path).bytes, before);
+    QCOMPARE(bytes_of(path), before);
+    QVERIFY(!QFile::exists(note_path));
 }
 
 void TestHistory::history_text_of_three_records()
