@@ -11,9 +11,10 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <zlib.h>
+#include <isa-l/crc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -47,9 +48,10 @@ quint32 read_u32(const uchar *p)
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
 }
 
+// ISA-L's CRC-32 is the PNG's own (that of zlib), several times faster than zlib's.
 bool crc_matches(const uchar *type_and_data, quint32 length)
 {
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), type_and_data, length + 4);
+    const std::uint32_t crc = crc32_gzip_refl(0, type_and_data, std::uint64_t(length) + 4);
     return crc == read_u32(type_and_data + 4 + length);
 }
 
