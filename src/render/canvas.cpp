@@ -1,28 +1,10 @@
 #include "render/canvas.h"
+#include "render/canvas_rows.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// Rounded a * b / 255 for 8-bit values, the same rounding everywhere the page mixes colours.
-inline int div255(int value)
-{
-    value += 128;
-    return (value + (value >> 8)) >> 8;
-}
-
-inline std::uint8_t mix(int page, int source, int weight)
-{
-    return static_cast<std::uint8_t>(div255(page * (255 - weight) + source * weight));
-}
-
-// Alpha of the page after something of weight `weight` was mixed in: an opaque page stays
-// opaque, and a transparent one takes the source's weight.
-inline std::uint8_t mix_alpha(int page_alpha, int weight)
-{
-    return static_cast<std::uint8_t>(page_alpha + div255(weight * (255 - page_alpha)));
-}
 
 inline std::uint8_t channel(int value)
 {
@@ -65,14 +47,8 @@ void Canvas::set_span(int y, int x0, int x1, Rgb colour)
     x1 = std::min(x1, width() - 1);
     if (x1 < x0)
         return;
-    const std::uint8_t r = channel(colour.r), g = channel(colour.g), b = channel(colour.b);
-    std::uint8_t *p = pixel_ptr(x0, y);
-    for (int x = x0; x <= x1; ++x, p += 4) {
-        p[0] = r;
-        p[1] = g;
-        p[2] = b;
-        p[3] = 255;
-    }
+    canvas_rows::fill(
+        pixel_ptr(x0, y), x1 - x0 + 1, channel(colour.r), channel(colour.g), channel(colour.b));
 }
 
 void Canvas::fill_rect(int x0, int y0, int x1, int y1, Rgb colour)
@@ -173,19 +149,9 @@ void Canvas::paste(const QImage &image, int x, int y)
     const int from_x = std::max(0, -x), from_y = std::max(0, -y);
     const int to_x = std::min(source.width(), width() - x);
     const int to_y = std::min(source.height(), height() - y);
-    for (int sy = from_y; sy < to_y; ++sy) {
-        const std::uint8_t *s = source.constScanLine(sy) + 4 * from_x;
-        std::uint8_t *p = pixel_ptr(x + from_x, y + sy);
-        for (int sx = from_x; sx < to_x; ++sx, s += 4, p += 4) {
-            const int a = s[3];
-            if (a == 0)
-                continue;
-            p[0] = mix(p[0], s[0], a);
-            p[1] = mix(p[1], s[1], a);
-            p[2] = mix(p[2], s[2], a);
-            p[3] = mix_alpha(p[3], a);
-        }
-    }
+    for (int sy = from_y; sy < to_y; ++sy)
+        canvas_rows::blend_pixels(
+            pixel_ptr(x + from_x, y + sy), source.constScanLine(sy) + 4 * from_x, to_x - from_x);
 }
 
 void Canvas::blend_mask(
@@ -193,23 +159,13 @@ void Canvas::blend_mask(
 {
     if (!mask || mask_width <= 0 || mask_height <= 0)
         return;
-    const int r = channel(colour.r), g = channel(colour.g), b = channel(colour.b);
+    const std::uint8_t r = channel(colour.r), g = channel(colour.g), b = channel(colour.b);
     const int from_x = std::max(0, -x), from_y = std::max(0, -y);
     const int to_x = std::min(mask_width, width() - x);
     const int to_y = std::min(mask_height, height() - y);
-    for (int my = from_y; my < to_y; ++my) {
-        const std::uint8_t *m = mask + static_cast<std::ptrdiff_t>(my) * stride;
-        std::uint8_t *p = pixel_ptr(x + from_x, y + my);
-        for (int mx = from_x; mx < to_x; ++mx, p += 4) {
-            const int a = m[mx];
-            if (a == 0)
-                continue;
-            p[0] = mix(p[0], r, a);
-            p[1] = mix(p[1], g, a);
-            p[2] = mix(p[2], b, a);
-            p[3] = mix_alpha(p[3], a);
-        }
-    }
+    for (int my = from_y; my < to_y; ++my)
+        canvas_rows::blend_colour(pixel_ptr(x + from_x, y + my),
+            mask + static_cast<std::ptrdiff_t>(my) * stride + from_x, to_x - from_x, r, g, b);
 }
 
 void Canvas::blend_pixel(int x, int y, Rgb colour, int coverage)

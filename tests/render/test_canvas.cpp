@@ -3,7 +3,11 @@
 
 #include <QTest>
 
+#include <random>
+#include <vector>
+
 #include "render/canvas.h"
+#include "render/canvas_rows.h"
 
 Q_DECLARE_METATYPE(Rgb)
 
@@ -49,6 +53,8 @@ private slots:
     void paste_is_clipped_to_the_canvas();
     void text_coverage_uses_the_same_mix();
     void rgb_copy_drops_alpha_only();
+    void row_kernels_mix_every_byte_exactly_data();
+    void row_kernels_mix_every_byte_exactly();
 };
 
 void TestCanvas::floor_half_rounds_toward_negative_infinity_data()
@@ -300,6 +306,59 @@ void TestCanvas::rgb_copy_drops_alpha_only()
     QCOMPARE(int(row[4]), 128);
     QCOMPARE(int(row[5]), 7);
     QCOMPARE(int(rgb.constScanLine(0)[0]), 1);
+}
+
+
+// The row loops under fills and mixes, vector form and plain form, against the mix computed
+// here from its definition: every page byte, weight and colour, rows of every length around
+// the four-pixel steps, margins of weight 0 and solid runs of 255, and pages not opaque.
+void TestCanvas::row_kernels_mix_every_byte_exactly_data()
+{
+    QTest::addColumn<bool>("portable");
+    QTest::newRow("vector form") << false;
+    QTest::newRow("plain form") << true;
+}
+
+void TestCanvas::row_kernels_mix_every_byte_exactly()
+{
+    QFETCH(bool, portable);
+    std::mt19937 random(7);
+    const auto byte = [&] { return std::uint8_t(random() & 0xff); };
+    const auto weight = [&] {
+        const unsigned pick = random() % 4;
+        return pick == 0 ? std::uint8_t(0) : pick == 1 ? std::uint8_t(255) : byte();
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int count = round % 23;
+        std::vector<std::uint8_t> page(4 * count + 4), weights(count + 1), source(4 * count + 4);
+        for (std::uint8_t &b : page)
+            b = byte();
+        for (std::uint8_t &w : weights)
+            w = weight();
+        for (int x = 0; x < count; ++x) {
+            for (int c = 0; c < 3; ++c)
+                source[4 * x + c] = byte();
+            source[4 * x + 3] = weight();
+        }
+        const std::uint8_t colour[4] = { byte(), byte(), byte(), 255 };
+
+        std::vector<std::uint8_t> filled = page, coloured = page, pasted = page;
+        canvas_rows::fill(filled.data(), count, colour[0], colour[1], colour[2], portable);
+        canvas_rows::blend_colour(
+            coloured.data(), weights.data(), count, colour[0], colour[1], colour[2], portable);
+        canvas_rows::blend_pixels(pasted.data(), source.data(), count, portable);
+        for (int i = 0; i < 4 * count + 4; ++i) {
+            const int x = i / 4, c = i % 4;
+            const bool inside = x < count;
+            const int expected_fill = inside ? colour[c] : page[i];
+            const int expected_colour = inside ? mixed(page[i], colour[c], weights[x]) : page[i];
+            const int expected_paste
+                = inside ? mixed(page[i], c == 3 ? 255 : source[i], source[4 * x + 3]) : page[i];
+            QCOMPARE(int(filled[i]), expected_fill);
+            QCOMPARE(int(coloured[i]), expected_colour);
+            QCOMPARE(int(pasted[i]), expected_paste);
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCanvas)
