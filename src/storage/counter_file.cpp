@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "storage/atomic_file.h"
+#include "storage/background_step.h"
 #include "storage/bounded_read.h"
 
 namespace {
@@ -74,8 +75,10 @@ PendingDocumentNumber begin_drawing(
     }
 
     const QByteArray next = counter_text(next_counter(current)).toLatin1();
+    const auto save = [path, next] { return save_file_atomically(path, next); };
     return PendingDocumentNumber({ document_number_text(prefix, current), std::nullopt }, path,
-        std::async(save_on, [path, next] { return save_file_atomically(path, next); }));
+        save_on == std::launch::async ? start_in_background(save)
+                                      : std::async(std::launch::deferred, save));
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 
+#include "storage/background_step.h"
 #include "storage/file_tail.h"
 #include "storage/history_keys.h"
 #include "storage/json_files_form.h"
@@ -282,10 +284,14 @@ void PreparedHistoryAppend::write_note_ahead()
 {
     if (!plan_->end || plan_->note.valid())
         return;
-    plan_->note = std::async(
-        std::launch::async, [path = plan_->path, end = *plan_->end, tail = plan_->content.bytes] {
-            return note_file_tail_change(path, end, tail);
-        });
+    try {
+        plan_->note = start_in_background(
+            [path = plan_->path, end = *plan_->end, tail = plan_->content.bytes] {
+                return note_file_tail_change(path, end, tail);
+            });
+    } catch (const std::system_error &) {
+        // No thread to spare: the commit writes the note itself.
+    }
 }
 
 PreparedHistoryAppend::PreparedHistoryAppend(std::unique_ptr<Plan> plan)

@@ -10,6 +10,7 @@
 #include "render/png_writer.h"
 #include "render/receipt_page.h"
 #include "storage/atomic_file.h"
+#include "storage/background_step.h"
 #include "storage/bounded_read.h"
 #include "storage/folders.h"
 #include "workflow/document_pdf_contents.h"
@@ -89,7 +90,7 @@ Status save_document_files(const QByteArray &png, const OutputPaths &paths,
     // The PDF comes from the PNG file as written, not from the page in memory.
     const BoundedRead png_written = read_regular_file(png_file->written_path(), kRecordsFileLimit);
     std::future<Status> png_named
-        = std::async(std::launch::async, [&png_file] { return png_file->take_name(); });
+        = start_in_background([&png_file] { return png_file->take_name(); });
     const Result<QByteArray> pdf = png_written.read
         ? make_pdf(png_written.bytes)
         : Result<QByteArray>(Failure { png_written.error });
