@@ -10,6 +10,7 @@
 
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -79,24 +80,63 @@ std::unique_ptr<QFile> open_regular_file(const QString &path, qint64 limit, Boun
     return file;
 }
 
+namespace {
+
+// The read's outcome once `bytes` have been read from `file`: a file that grows while it is read
+// is still cut at the limit (one byte more than it is read to shows it).
+bool read_whole(const QFile &file, QByteArray bytes, qint64 limit, BoundedRead &result)
+{
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        return false;
+    }
+    if (bytes.size() > limit) {
+        result.error = too_large(limit);
+        return false;
+    }
+    result.bytes = std::move(bytes);
+    result.read = true;
+    return true;
+}
+
+} // namespace
+
 BoundedRead read_regular_file(const QString &path, qint64 limit)
 {
     BoundedRead result;
     const std::unique_ptr<QFile> opened = open_regular_file(path, limit, result);
-    if (!opened)
-        return result;
-    QFile &file = *opened;
-    // A file that grows while it is read is still cut at the limit (one byte more shows it).
-    QByteArray bytes = file.read(std::min(file.size(), limit) + 1);
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        return result;
-    }
-    if (bytes.size() > limit) {
-        result.error = too_large(limit);
-        return result;
-    }
-    result.bytes = std::move(bytes);
-    result.read = true;
+    if (opened)
+        read_whole(*opened, opened->read(std::min(opened->size(), limit) + 1), limit, result);
     return result;
+}
+
+SeparateRead read_regular_file_separately(const QString &path, qint64 limit)
+{
+    SeparateRead separate;
+    BoundedRead &result = separate.read;
+    const std::unique_ptr<QFile> opened = open_regular_file(path, limit, result);
+    if (!opened)
+        return separate;
+    QFile &file = *opened;
+    const qint64 wanted = std::min(file.size(), limit) + 1;
+#if defined(Q_OS_UNIX)
+    // A private mapping of its own, one byte longer than the read, so that the bytes end in a
+    // zero as a QByteArray's do; unmapping it gives its pages back at once.
+    const auto length = std::size_t(wanted) + 1;
+    void *pages
+        = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages != MAP_FAILED) {
+        std::shared_ptr<void> memory(pages, [length](void *p) { ::munmap(p, length); });
+        const qint64 got = file.read(static_cast<char *>(pages), wanted);
+        const QByteArray bytes
+            = QByteArray::fromRawData(static_cast<const char *>(pages), std::max<qint64>(got, 0));
+        if (read_whole(file, bytes, limit, result))
+            separate.memory = std::move(memory);
+        else
+            result.bytes = QByteArray();
+        return separate;
+    }
+#endif
+    read_whole(file, file.read(wanted), limit, result);
+    return separate;
 }
