@@ -14,7 +14,7 @@ using storage_files::put;
 
 namespace {
 
-constexpr qint64 kLimit = 1024 * 1024;
+constexpr qint64 kLimit = 8 * 1024 * 1024;
 
 // Bytes that differ from page to page, so that a piece read twice or left out shows.
 QByteArray patterned(qsizetype size)
@@ -45,6 +45,9 @@ void TestBoundedRead::regular_files_data()
     QTest::newRow("one page less a byte") << qsizetype(4095);
     QTest::newRow("one page") << qsizetype(4096);
     QTest::newRow("a few pages and some") << qsizetype(3 * 4096 + 17);
+    // Memory of several huge pages, aligned to them.
+    QTest::newRow("two huge pages to the byte") << qsizetype(4 * 1024 * 1024 - 2);
+    QTest::newRow("a few huge pages and some") << qsizetype(5 * 1024 * 1024 + 4097);
     QTest::newRow("the limit") << qsizetype(kLimit);
 }
 
