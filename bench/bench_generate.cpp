@@ -16,6 +16,7 @@
 #include "storage/counter_file.h"
 #include "storage/history.h"
 #include "storage/json_file.h"
+#include "storage/known_file.h"
 #include "support_bench.h"
 
 namespace {
@@ -52,20 +53,39 @@ void BM_step_counter(benchmark::State &state)
 }
 BENCHMARK(BM_step_counter)->Unit(benchmark::kMillisecond);
 
-// One record onto 10,000, checked and written in place.
-void BM_step_history_append(benchmark::State &state)
+// Records appended one by one onto 10,000 in the history in `folder`. With `unremembered`,
+// nothing is remembered of the file before each append, as at a run's first generation or after
+// another program wrote it: the file is read whole and checked record by record first.
+void time_history_appends(benchmark::State &state, const QString &folder, bool unremembered)
 {
-    const QString path = bench_scratch().filePath(QStringLiteral("append/receipt_history.json"));
+    const QString path = bench_scratch().filePath(folder + QStringLiteral("/receipt_history.json"));
     write_bench_history(path);
     int i = kBenchHistoryRecords;
     for (auto _ : state) {
+        if (unremembered) {
+            state.PauseTiming();
+            forget_file(path);
+            state.ResumeTiming();
+        }
         const HistoryAppended appended = append_history_record(path, bench_history_record(i++));
         if (!appended.ok())
             state.SkipWithError(appended.error.toUtf8().constData());
     }
     state.counters["records"] = i;
 }
+
+// One record onto 10,000, checked and written in place.
+void BM_step_history_append(benchmark::State &state)
+{
+    time_history_appends(state, QStringLiteral("append"), false);
+}
 BENCHMARK(BM_step_history_append)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_step_history_append_unremembered(benchmark::State &state)
+{
+    time_history_appends(state, QStringLiteral("unremembered"), true);
+}
+BENCHMARK(BM_step_history_append_unremembered)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The parts of an append: reading the 10,000-record file, writing it anew through the atomic
 // writer (which syncs it to the disk), and that sync alone after an untimed write.

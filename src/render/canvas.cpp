@@ -14,7 +14,14 @@ inline std::uint8_t channel(int value)
 } // namespace
 
 Canvas::Canvas(int width, int height, Rgb background)
-    : m_image(std::max(width, 0), std::max(height, 0), QImage::Format_RGBA8888)
+    : Canvas(QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGBA8888), background)
+{
+}
+
+Canvas::Canvas(QImage pixels, Rgb background)
+    : m_image(pixels.format() == QImage::Format_RGBA8888
+            ? std::move(pixels)
+            : QImage(pixels.size(), QImage::Format_RGBA8888))
 {
     m_image.fill(QColor(channel(background.r), channel(background.g), channel(background.b)));
 }

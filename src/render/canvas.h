@@ -44,6 +44,9 @@ class Canvas {
 public:
     // A fully opaque canvas filled with the background colour.
     Canvas(int width, int height, Rgb background);
+    // The same over pixels made elsewhere (page_memory.h), every one of them painted over; a
+    // picture of another format is left for new pixels of its size.
+    Canvas(QImage pixels, Rgb background);
 
     int width() const { return m_image.width(); }
     int height() const { return m_image.height(); }

@@ -9,11 +9,12 @@
 //       when it cannot be decoded, or when it has more than max_logo_pixels pixels (checked
 //       from the header before decoding, so a huge picture cannot exhaust memory). Whatever a
 //       cut-off file lacks is transparent, never left-over memory.
-//   std::optional<QImage> decode_logo_picture(const QByteArray &bytes)
+//   std::optional<QImage> decode_logo_picture(const QByteArray &bytes,
+//                                             PictureMaker make_picture = new_rgba_picture)
 //       The same picture in the format its reader gives, for a caller that converts only part
 //       of it, as crop_transparent_edges does: Format_RGBA8888 for a whole 8-bit RGB or RGBA
-//       PNG, which is read directly (logo_png.h), else what Qt's readers give (Format_ARGB32
-//       for most other PNGs).
+//       PNG, which is read directly (logo_png.h) into the picture `make_picture` makes, else
+//       what Qt's readers give (Format_ARGB32 for most other PNGs).
 //   QImage crop_transparent_edges(const QImage &image)
 //       RGBA copy cropped to the smallest rectangle holding every pixel with alpha > 0;
 //       a picture without any such pixel comes back whole. Of an ARGB32 picture only the kept
@@ -42,11 +43,14 @@
 
 #include <optional>
 
+#include "render/logo_png.h"
+
 inline constexpr qint64 max_logo_pixels = 32LL * 1024 * 1024;
 
 std::optional<QImage> decode_logo_image(const QByteArray &bytes);
 
-std::optional<QImage> decode_logo_picture(const QByteArray &bytes);
+std::optional<QImage> decode_logo_picture(
+    const QByteArray &bytes, PictureMaker make_picture = new_rgba_picture);
 
 QImage crop_transparent_edges(const QImage &image);
 

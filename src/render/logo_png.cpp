@@ -173,7 +173,13 @@ void unfilter_row(int filter, const std::uint8_t *in, const std::uint8_t *up, st
 
 } // namespace
 
-std::optional<QImage> read_plain_png(const QByteArray &bytes, qint64 max_pixels)
+QImage new_rgba_picture(int width, int height)
+{
+    return QImage(width, height, QImage::Format_RGBA8888);
+}
+
+std::optional<QImage> read_plain_png(
+    const QByteArray &bytes, qint64 max_pixels, PictureMaker make_picture)
 {
     const auto *file = reinterpret_cast<const std::uint8_t *>(bytes.constData());
     const auto size = static_cast<std::size_t>(bytes.size());
@@ -261,8 +267,9 @@ std::optional<QImage> read_plain_png(const QByteArray &bytes, qint64 max_pixels)
     const std::size_t raw_size = (row_bytes + 1) * height;
     if (stream_size > UINT_MAX || raw_size > UINT_MAX)
         return std::nullopt;
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBA8888);
-    if (image.isNull())
+    QImage image = make_picture(static_cast<int>(width), static_cast<int>(height));
+    if (image.isNull() || image.format() != QImage::Format_RGBA8888
+        || image.bytesPerLine() != static_cast<qsizetype>(width) * 4)
         return std::nullopt;
     // The stream is inflated a band of rows at a time into one small buffer, which stays in the
     // cache, and each row is unfiltered from there into the picture: the whole filtered stream

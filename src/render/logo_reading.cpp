@@ -38,12 +38,12 @@ bool decode_into(const QByteArray &bytes, QImage &image)
 
 } // namespace
 
-std::optional<QImage> decode_logo_picture(const QByteArray &bytes)
+std::optional<QImage> decode_logo_picture(const QByteArray &bytes, PictureMaker make_picture)
 {
     if (bytes.isEmpty())
         return std::nullopt;
     // Most logos are whole 8-bit RGB(A) PNGs, read directly at a fraction of Qt's cost.
-    if (std::optional<QImage> png = read_plain_png(bytes, max_logo_pixels))
+    if (std::optional<QImage> png = read_plain_png(bytes, max_logo_pixels, make_picture))
         return png;
     QBuffer buffer;
     buffer.setData(bytes);

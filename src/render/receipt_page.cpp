@@ -6,6 +6,7 @@
 #include "render/logo_worker.h"
 #include "render/page_body.h"
 #include "render/page_header.h"
+#include "render/page_memory.h"
 
 namespace {
 
@@ -40,20 +41,27 @@ PageLogos fitted_logos(const QImage &logo)
     return logos;
 }
 
-} // namespace
-
-QImage load_page_logo(const QByteArray &logo_bytes)
+// The picture as its reader gives it: the crop converts only the part it keeps.
+QImage cropped_logo(const QByteArray &logo_bytes, PictureMaker make_picture)
 {
-    // The picture as its reader gives it: the crop converts only the part it keeps.
-    const std::optional<QImage> decoded = decode_logo_picture(logo_bytes);
+    const std::optional<QImage> decoded = decode_logo_picture(logo_bytes, make_picture);
     if (!decoded || decoded->isNull())
         return {};
     return crop_transparent_edges(*decoded);
 }
 
+} // namespace
+
+QImage load_page_logo(const QByteArray &logo_bytes)
+{
+    return cropped_logo(logo_bytes, new_rgba_picture);
+}
+
 PageLogos prepare_page_logos(const QByteArray &logo_bytes)
 {
-    return fitted_logos(load_page_logo(logo_bytes));
+    // The decoded logo lives only until its three fits (copies all) are made, before the page
+    // is drawn: it borrows the page's kept memory.
+    return fitted_logos(cropped_logo(logo_bytes, page_memory_image));
 }
 
 const PageLogos &PageLogoCache::logos_for_bytes(const QByteArray &logo_bytes)
@@ -71,7 +79,8 @@ Canvas draw_receipt_page(
     const ReceiptPageData &data, const PageLogos &logos, std::vector<DrawnText> *texts)
 {
     const TemplateStyle &style = data.style;
-    Canvas page(kPageWidth, kPageHeight, style.paper);
+    // The page is let go once written: it takes the kept memory a new logo was decoded in.
+    Canvas page(page_memory_image(kPageWidth, kPageHeight), style.paper);
     std::vector<DrawnText> drawn;
     if (texts)
         page.record_texts(&drawn);

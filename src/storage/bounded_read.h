@@ -29,6 +29,18 @@ struct BoundedRead {
 // Reads the whole file when it is a regular file of at most `limit` bytes.
 BoundedRead read_regular_file(const QString &path, qint64 limit);
 
+// read_regular_file into memory of its own, which goes back to the system as soon as `memory`
+// goes, instead of staying with the allocator: for a large file read once and let go before
+// other large work, whose memory would otherwise stack on the memory the allocator keeps.
+// `read.bytes` reads that memory where it is (QByteArray::fromRawData), with a zero byte after
+// its end, and must not be used once `memory` has gone. Where the platform has no such memory,
+// the bytes are read as read_regular_file reads them and `memory` is empty.
+struct SeparateRead {
+    BoundedRead read;
+    std::shared_ptr<void> memory;
+};
+SeparateRead read_regular_file_separately(const QString &path, qint64 limit);
+
 // The same checks, for a reader that reads the file a piece at a time: the file opened for
 // reading, or nothing with `result` saying why (`bytes` stays empty).
 std::unique_ptr<QFile> open_regular_file(const QString &path, qint64 limit, BoundedRead &result);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "storage/background_step.h"
+#include "storage/bounded_read.h"
 #include "storage/file_tail.h"
 #include "storage/history_keys.h"
 #include "storage/json_files_form.h"
@@ -269,6 +270,7 @@ struct PreparedHistoryAppend::Plan {
     QString path;
     QDateTime when;
     FileBytes file; // the old content, let go once an append in place needs only its end
+    std::shared_ptr<void> file_memory; // where file.bytes lie; goes with them
     NewContent content;
     std::optional<FileEnd> end; // set when the list grows in place
     std::future<Status> note; // the note of an append in place, written ahead
@@ -339,7 +341,13 @@ PreparedHistoryAppend prepare_history_append(
         plan->end = std::move(end);
         return PreparedHistoryAppend(std::move(plan));
     }
-    plan->file = read_file_bytes(path);
+    // The whole file is held only while it is checked: in memory that the system gets back when
+    // it is let go, which the page drawn next would otherwise not find free.
+    settle_unfinished_tail(path);
+    SeparateRead read = read_regular_file_separately(path, kRecordsFileLimit);
+    plan->file = { read.read.exists, read.read.read, std::move(read.read.bytes),
+        std::move(read.read.error) };
+    plan->file_memory = std::move(read.memory);
     const QByteArray &bytes = plan->file.bytes;
     if (plan->file.exists && !plan->file.read) {
         content.damaged = true;
@@ -360,6 +368,7 @@ PreparedHistoryAppend prepare_history_append(
         if (end && content.old_prefix == end->keep && can_replace_file_tails()) {
             plan->end = end;
             plan->file.bytes = QByteArray();
+            plan->file_memory.reset();
         }
     }
     if (content.bytes.isEmpty() && content.error.isEmpty())
