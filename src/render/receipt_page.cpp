@@ -3,10 +3,10 @@
 #include <future>
 
 #include "render/logo_ops.h"
-#include "render/logo_worker.h"
 #include "render/page_body.h"
 #include "render/page_header.h"
 #include "render/page_memory.h"
+#include "render/page_worker.h"
 
 namespace {
 
@@ -23,18 +23,10 @@ PageLogos fitted_logos(const QImage &logo)
     if (logo.isNull())
         return {};
     PageLogos logos;
-    std::future<void> watermark
-        = run_on_logo_worker([&logo, &logos] { logos.watermark = fitted(logo, 350, 250); });
-    // The kept thread reads `logo` and writes `logos` until its fit is done, even when a fit
-    // here throws.
-    struct Wait {
-        std::future<void> &done;
-        ~Wait()
-        {
-            if (done.valid())
-                done.wait();
-        }
-    } wait { watermark };
+    // The kept thread reads `logo` and writes `logos` until its fit is done; its future waits
+    // for it even when a fit here throws.
+    Waited<void> watermark
+        = page_worker().run([&logo, &logos] { logos.watermark = fitted(logo, 350, 250); });
     logos.top = fitted(logo, 210, 130);
     logos.bottom = fitted(logo, 135, 95);
     watermark.get();

@@ -28,7 +28,7 @@ QString quoted_content(const QByteArray &content)
 } // namespace
 
 PendingDocumentNumber::PendingDocumentNumber(
-    DocumentNumberResult tentative, QString path, std::future<Status> saved)
+    DocumentNumberResult tentative, QString path, Waited<Status> saved)
     : tentative_(std::move(tentative))
     , path_(std::move(path))
     , saved_(std::move(saved))
@@ -78,7 +78,7 @@ PendingDocumentNumber begin_drawing(
     const auto save = [path, next] { return save_file_atomically(path, next); };
     return PendingDocumentNumber({ document_number_text(prefix, current), std::nullopt }, path,
         save_on == std::launch::async ? start_in_background(save)
-                                      : std::async(std::launch::deferred, save));
+                                      : Waited<Status>(std::async(std::launch::deferred, save)));
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 
 #include <QString>
 
-#include <future>
 #include <optional>
 
 #include "model/document_number.h"
+#include "model/kept_thread.h"
 #include "model/result.h"
 
 struct CounterError {
@@ -40,7 +40,7 @@ DocumentNumberResult draw_next_document_number(
 // count in the file. `confirm()` waits for the save, and gives the same answer every time.
 class PendingDocumentNumber {
 public:
-    PendingDocumentNumber(DocumentNumberResult tentative, QString path, std::future<Status> saved);
+    PendingDocumentNumber(DocumentNumberResult tentative, QString path, Waited<Status> saved);
 
     const QString &tentative_number() const { return tentative_.number; }
     const DocumentNumberResult &confirm();
@@ -48,7 +48,7 @@ public:
 private:
     DocumentNumberResult tentative_;
     QString path_;
-    std::future<Status> saved_;
+    Waited<Status> saved_;
 };
 PendingDocumentNumber begin_next_document_number(
     const QString &data_folder, const QString &document_type);

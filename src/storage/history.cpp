@@ -5,7 +5,6 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "storage/background_step.h"
 #include "storage/bounded_read.h"
@@ -273,7 +272,7 @@ struct PreparedHistoryAppend::Plan {
     std::shared_ptr<void> file_memory; // where file.bytes lie; goes with them
     NewContent content;
     std::optional<FileEnd> end; // set when the list grows in place
-    std::future<Status> note; // the note of an append in place, written ahead
+    Waited<Status> note; // the note of an append in place, written ahead
 
     ~Plan()
     {
@@ -286,14 +285,10 @@ void PreparedHistoryAppend::write_note_ahead()
 {
     if (!plan_->end || plan_->note.valid())
         return;
-    try {
-        plan_->note = start_in_background(
-            [path = plan_->path, end = *plan_->end, tail = plan_->content.bytes] {
-                return note_file_tail_change(path, end, tail);
-            });
-    } catch (const std::system_error &) {
-        // No thread to spare: the commit writes the note itself.
-    }
+    plan_->note
+        = start_in_background([path = plan_->path, end = *plan_->end, tail = plan_->content.bytes] {
+              return note_file_tail_change(path, end, tail);
+          });
 }
 
 PreparedHistoryAppend::PreparedHistoryAppend(std::unique_ptr<Plan> plan)

@@ -6,6 +6,7 @@
 
 #include "model/casing.h"
 #include "model/currency.h"
+#include "render/page_worker.h"
 #include "render/pdf_writer.h"
 #include "render/png_writer.h"
 #include "render/receipt_page.h"
@@ -80,17 +81,17 @@ private:
 // The PNG file is written first and read back for the PDF while it is still unnamed; its sync
 // to the disk then runs beside the making of the PDF. Neither file takes its name before both
 // are whole on the disk and the PNG has its own.
-Status save_document_files(const QByteArray &png, const OutputPaths &paths,
+Status save_document_files(QByteArray png, const OutputPaths &paths,
     const std::function<Result<QByteArray>(const QByteArray &png_as_written)> &make_pdf,
     GenerationOutcome &outcome)
 {
     Result<NewFile> png_file = NewFile::write(paths.png, png);
+    png = QByteArray(); // from here on the file is the picture
     if (!png_file)
         return Failure { QStringLiteral("The PNG file could not be written: ") + png_file.error() };
     // The PDF comes from the PNG file as written, not from the page in memory.
     const BoundedRead png_written = read_regular_file(png_file->written_path(), kRecordsFileLimit);
-    std::future<Status> png_named
-        = start_in_background([&png_file] { return png_file->take_name(); });
+    Waited<Status> png_named = start_in_background([&png_file] { return png_file->take_name(); });
     const Result<QByteArray> pdf = png_written.read
         ? make_pdf(png_written.bytes)
         : Result<QByteArray>(Failure { png_written.error });
@@ -127,8 +128,8 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
 
     // The page and its PNG bytes are let go as soon as the file is written. A future left
     // unused is waited for, never detached.
-    std::future<PdfAhead> pdf_ahead;
-    const Result<QByteArray> png = [&] {
+    Waited<PdfAhead> pdf_ahead;
+    Result<QByteArray> png = [&] {
         // A logo that is not a regular file, or too large, counts as one that cannot be read.
         const BoundedRead logo = page.logo_path.isEmpty()
             ? BoundedRead {}
@@ -136,15 +137,14 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
         std::vector<DrawnText> texts; // the PDF's text layer
         const Canvas canvas = draw_receipt_page(
             page, logos.logos_for_bytes(logo.read ? logo.bytes : QByteArray()), &texts);
-        // The fonts pass to the text layer's thread here: this thread draws nothing more
-        // until that thread is done.
-        pdf_ahead = std::async(std::launch::async,
-            [&, texts = std::move(texts), width = canvas.width(),
-                height = canvas.height()]() mutable {
-                PdfContents contents = document_pdf_contents(form, page, now, std::move(texts));
-                PreparedPdf parts(contents, width, height);
-                return PdfAhead { std::move(contents), std::move(parts) };
-            });
+        // The fonts pass to the page worker here: this thread draws nothing more until the
+        // text layer is done.
+        pdf_ahead = page_worker().run([&, texts = std::move(texts), width = canvas.width(),
+                                          height = canvas.height()]() mutable {
+            PdfContents contents = document_pdf_contents(form, page, now, std::move(texts));
+            PreparedPdf parts(contents, width, height);
+            return PdfAhead { std::move(contents), std::move(parts) };
+        });
         return encode_png_rgb(canvas.image());
     }();
     if (!number.confirmed(outcome))
@@ -154,7 +154,7 @@ void write_document(GenerationOutcome &outcome, const ReceiptForm &form,
         return;
     }
     const Status saved = save_document_files(
-        *png, paths,
+        std::move(*png), paths,
         [&](const QByteArray &png_as_written) {
             PdfAhead ahead = pdf_ahead.get();
             return std::move(ahead.parts).finish(png_as_written, ahead.contents);

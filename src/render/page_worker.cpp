@@ -1,0 +1,7 @@
+#include "render/page_worker.h"
+
+KeptThread &page_worker()
+{
+    static KeptThread worker;
+    return worker;
+}
