@@ -59,7 +59,9 @@ public:
         stream_->level = kDeflateLevel;
         stream_->level_buf = level_buffer_.data();
         stream_->level_buf_size = std::uint32_t(level_buffer_.size());
-        stream_->gzip_flag = IGZIP_ZLIB;
+        // A raw deflate stream: the zlib header and Adler-32 around it are written here, the
+        // checksum of the many rows that repeat the row above without a pass over their zeros.
+        stream_->gzip_flag = IGZIP_DEFLATE;
     }
 
     // Deflates the input into out from `written()` on, growing it as needed. With `last` the
@@ -90,17 +92,40 @@ public:
 
     std::size_t written() const { return written_; }
 
-    // Starts the output at out[0]; out must have room already (or be empty).
-    void start(std::vector<std::uint8_t> &out)
+    // Starts the output at out[offset]; out must have room already.
+    void start(std::vector<std::uint8_t> &out, std::size_t offset)
     {
-        stream_->next_out = out.data();
-        stream_->avail_out = std::uint32_t(out.size());
+        written_ = offset;
+        stream_->next_out = out.data() + offset;
+        stream_->avail_out = std::uint32_t(out.size() - offset);
     }
 
 private:
     std::unique_ptr<isal_zstream> stream_;
     std::vector<std::uint8_t> level_buffer_;
     std::size_t written_ = 0;
+};
+
+// The Adler-32 of the filtered rows, the zlib stream's trailer.
+class Adler32 {
+public:
+    void add(const std::uint8_t *bytes, std::size_t length)
+    {
+        value_ = isal_adler32(value_, bytes, length);
+    }
+    // One byte and then `zeros` zero bytes: each zero adds the running sum to the second sum
+    // again, so the run costs one multiplication instead of a pass.
+    void add_byte_then_zeros(std::uint8_t byte, std::size_t zeros)
+    {
+        constexpr std::uint64_t modulus = 65521;
+        const std::uint64_t a = ((value_ & 0xffff) + byte) % modulus;
+        const std::uint64_t b = ((value_ >> 16) + a + (zeros % modulus) * a) % modulus;
+        value_ = std::uint32_t((b << 16) | a);
+    }
+    std::uint32_t value() const { return value_; }
+
+private:
+    std::uint32_t value_ = 1;
 };
 
 // The zlib stream of the filtered rows, or null with the reason set.
@@ -119,8 +144,12 @@ const char *deflate_rows(const PixelRows &pixels, bool portable, std::vector<std
 
     // A page deflates to about a thirtieth; room for that up front saves most regrowing.
     stream.resize(row_bytes * std::size_t(pixels.height) / 24 + 4096);
+    // The zlib header ISA-L writes for its fast levels: deflate, 32 KB window, fastest.
+    stream[0] = 0x78;
+    stream[1] = 0x01;
     Deflater deflater;
-    deflater.start(stream);
+    deflater.start(stream, 2);
+    Adler32 adler;
     const std::size_t source_bytes = colour ? std::size_t(pixels.width) * 4 : colour_bytes;
     const std::uint8_t *above = nullptr; // the pixels of the row above
     for (int y = 0; y < pixels.height; y += rows_per_step) {
@@ -132,6 +161,7 @@ const char *deflate_rows(const PixelRows &pixels, bool portable, std::vector<std
             if (above && std::memcmp(source, above, source_bytes) == 0) {
                 out[0] = kFilterUp;
                 std::memset(out + 1, 0, colour_bytes);
+                adler.add_byte_then_zeros(kFilterUp, colour_bytes);
                 continue;
             }
             if (!above && colour) {
@@ -142,13 +172,18 @@ const char *deflate_rows(const PixelRows &pixels, bool portable, std::vector<std
             } else {
                 filter_row(source, above, colour_bytes, out, sub_scratch.data());
             }
+            adler.add(out, row_bytes);
             above = source;
         }
         const bool last = y + rows == pixels.height;
         if (!deflater.run(scratch.data(), std::size_t(rows) * row_bytes, last, stream))
             return "the compressor failed";
     }
-    stream.resize(deflater.written());
+    std::size_t end = deflater.written();
+    stream.resize(end + 4);
+    const std::uint32_t checksum = adler.value();
+    for (int shift = 24; shift >= 0; shift -= 8)
+        stream[end++] = std::uint8_t(checksum >> shift);
     return nullptr;
 }
 
