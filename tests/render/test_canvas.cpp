@@ -308,7 +308,6 @@ void TestCanvas::rgb_copy_drops_alpha_only()
     QCOMPARE(int(rgb.constScanLine(0)[0]), 1);
 }
 
-
 // The row loops under fills and mixes, vector form and plain form, against the mix computed
 // here from its definition: every page byte, weight and colour, rows of every length around
 // the four-pixel steps, margins of weight 0 and solid runs of 255, and pages not opaque.
