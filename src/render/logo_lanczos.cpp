@@ -108,15 +108,17 @@ __attribute__((target("avx2"))) std::size_t filter_rows_avx2(const std::uint8_t 
     std::size_t k = 0;
     for (; k + 32 <= bytes; k += 32) {
         __m256i sum[4] = { bias, bias, bias, bias };
-        std::size_t t = 0;
-        for (; t + 1 < count; t += 2) {
+        // As in the SSE2 form, an odd last row is paired with zeros at weight 0.
+        for (std::size_t t = 0; t < count; t += 2) {
+            const bool pair = t + 1 < count;
             const auto wa = static_cast<std::uint16_t>(weights[t]);
-            const auto wb = static_cast<std::uint16_t>(weights[t + 1]);
+            const auto wb = static_cast<std::uint16_t>(pair ? weights[t + 1] : 0);
             const __m256i w
                 = _mm256_set1_epi32(static_cast<int>((std::uint32_t { wb } << 16) | wa));
             const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t] + k));
-            const __m256i b
-                = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t + 1] + k));
+            const __m256i b = pair
+                ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t + 1] + k))
+                : zero;
             const __m256i a_lo = _mm256_unpacklo_epi8(a, zero),
                           a_hi = _mm256_unpackhi_epi8(a, zero);
             const __m256i b_lo = _mm256_unpacklo_epi8(b, zero),
@@ -129,21 +131,6 @@ __attribute__((target("avx2"))) std::size_t filter_rows_avx2(const std::uint8_t 
                 = _mm256_add_epi32(sum[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_hi, b_hi), w));
             sum[3]
                 = _mm256_add_epi32(sum[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_hi, b_hi), w));
-        }
-        if (t < count) {
-            const __m256i w
-                = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(weights[t])));
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t] + k));
-            const __m256i a_lo = _mm256_unpacklo_epi8(a, zero),
-                          a_hi = _mm256_unpackhi_epi8(a, zero);
-            sum[0]
-                = _mm256_add_epi32(sum[0], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_lo, zero), w));
-            sum[1]
-                = _mm256_add_epi32(sum[1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_lo, zero), w));
-            sum[2]
-                = _mm256_add_epi32(sum[2], _mm256_madd_epi16(_mm256_unpacklo_epi16(a_hi, zero), w));
-            sum[3]
-                = _mm256_add_epi32(sum[3], _mm256_madd_epi16(_mm256_unpackhi_epi16(a_hi, zero), w));
         }
         const __m256i low = _mm256_packs_epi32(
             _mm256_srai_epi32(sum[0], weight_bits), _mm256_srai_epi32(sum[1], weight_bits));

@@ -6,6 +6,17 @@
 namespace logo_planes {
 
 #if defined(LEDGERINE_LOGO_SSE2)
+// The weights that premultiply two 16-bit RGBA pixels: each pixel's alpha in its colour lanes,
+// 255 in its alpha lane, so that alpha itself is kept (a * 255 / 255).
+inline __m128i alpha_weights(__m128i pixels)
+{
+    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i weight = _mm_shufflehi_epi16(
+        _mm_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_or_si128(
+        _mm_andnot_si128(alpha_lanes, weight), _mm_and_si128(alpha_lanes, _mm_set1_epi16(255)));
+}
+
 // premultiplied_reduced without a reduction, in one pass and in 16-bit integers: a weighted
 // channel x = c * a (or a * 255) scaled as scale_chunk does, float(x) * float(1 / 255) + 0.5
 // truncated, is x / 255 rounded to the nearest (x / 255 never lies within 0.0019 of a half, far
@@ -15,15 +26,9 @@ namespace logo_planes {
 void premultiply_row_sse2(const std::uint8_t *src, std::size_t row_bytes, std::uint8_t *dst)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i full = _mm_set1_epi16(255);
     const __m128i half = _mm_set1_epi16(128);
     const auto premultiplied = [&](__m128i v) {
-        __m128i weight = _mm_shufflehi_epi16(
-            _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        weight
-            = _mm_or_si128(_mm_andnot_si128(alpha_lanes, weight), _mm_and_si128(alpha_lanes, full));
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(v, weight), half);
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(v, alpha_weights(v)), half);
         return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
     for (std::size_t k = 0; k < row_bytes; k += chunk) {
@@ -135,15 +140,7 @@ void add_weighted_rows_sse2(
     }
 #endif
     const __m128i zero = _mm_setzero_si128();
-    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i full = _mm_set1_epi16(255);
-    const auto weighted = [&](__m128i v) {
-        __m128i weight = _mm_shufflehi_epi16(
-            _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        weight
-            = _mm_or_si128(_mm_andnot_si128(alpha_lanes, weight), _mm_and_si128(alpha_lanes, full));
-        return _mm_mullo_epi16(v, weight);
-    };
+    const auto weighted = [](__m128i v) { return _mm_mullo_epi16(v, alpha_weights(v)); };
     for (std::size_t k = 0; k < row_bytes; k += chunk) {
         __m128i acc[4] = { zero, zero, zero, zero };
         const bool whole = k + chunk <= row_bytes;

@@ -85,7 +85,7 @@ namespace {
 
 // The read's outcome once `bytes` have been read from `file`: a file that grows while it is read
 // is still cut at the limit (one byte more than it is read to shows it).
-bool read_whole(const QFile &file, QByteArray bytes, qint64 limit, BoundedRead &result)
+bool finish_read(const QFile &file, QByteArray bytes, qint64 limit, BoundedRead &result)
 {
     if (file.error() != QFileDevice::NoError) {
         result.error = file.errorString();
@@ -141,7 +141,7 @@ BoundedRead read_regular_file(const QString &path, qint64 limit)
     BoundedRead result;
     const std::unique_ptr<QFile> opened = open_regular_file(path, limit, result);
     if (opened)
-        read_whole(*opened, opened->read(std::min(opened->size(), limit) + 1), limit, result);
+        finish_read(*opened, opened->read(std::min(opened->size(), limit) + 1), limit, result);
     return result;
 }
 
@@ -160,13 +160,13 @@ SeparateRead read_regular_file_separately(const QString &path, qint64 limit)
         auto *pages = static_cast<char *>(memory.get());
         const qint64 got = file.read(pages, wanted);
         const QByteArray bytes = QByteArray::fromRawData(pages, std::max<qint64>(got, 0));
-        if (read_whole(file, bytes, limit, result))
+        if (finish_read(file, bytes, limit, result))
             separate.memory = std::move(memory);
         else
             result.bytes = QByteArray();
         return separate;
     }
 #endif
-    read_whole(file, file.read(wanted), limit, result);
+    finish_read(file, file.read(wanted), limit, result);
     return separate;
 }

@@ -314,8 +314,6 @@ std::optional<FileEnd> remembered_list_end(const QString &path, const QByteArray
 {
     if (!can_replace_file_tails())
         return std::nullopt;
-    // Settling a change cut short changes the file, which is then no longer the one remembered.
-    settle_unfinished_tail(path);
     std::optional<FileEnd> end = unchanged_file_end(path);
     if (!end || end->old_tail != list_end || end->keep < 2)
         return std::nullopt;
@@ -331,6 +329,9 @@ PreparedHistoryAppend prepare_history_append(
     const Json entry = history_record_json(record);
     NewContent &content = plan->content;
     const QByteArray list_end = list_end_bytes();
+    // A change cut short is settled first; settling changes the file, which is then no longer
+    // the one remembered, and the whole file is read below.
+    settle_unfinished_tail(path);
     if (std::optional<FileEnd> end = remembered_list_end(path, list_end)) {
         content = element_after(end->keep, entry);
         plan->end = std::move(end);
@@ -338,7 +339,6 @@ PreparedHistoryAppend prepare_history_append(
     }
     // The whole file is held only while it is checked: in memory that the system gets back when
     // it is let go, which the page drawn next would otherwise not find free.
-    settle_unfinished_tail(path);
     SeparateRead read = read_regular_file_separately(path, kRecordsFileLimit);
     plan->file = { read.read.exists, read.read.read, std::move(read.read.bytes),
         std::move(read.read.error) };
